@@ -1,0 +1,134 @@
+// korvand: with no arguments the interactive program in its window; subcommands and options for
+// batch work and automation.
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "platform/glyphs.h"
+#include "platform/headless/headless_machine.h"
+#include "startup/program.h"
+#include "startup/workspace.h"
+#ifdef KORVAND_HAVE_SDL
+#include "platform/sdl/sdl_machine.h"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace headless = korvand::platform::headless;
+
+constexpr int exit_failure = 1;
+constexpr int exit_usage = 2;
+
+struct Options {
+  std::string keys;
+  std::string snapshot;
+  std::string clock;
+  std::string init_directory = ".";
+  bool force = false;
+};
+
+korvand::platform::LocalTime local_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+          tm.tm_min,         tm.tm_sec,     tm.tm_wday};
+}
+
+int usage_error(const std::string& message) {
+  std::cerr << "korvand: " << message << "\n";
+  return exit_usage;
+}
+
+// The program driven by a key script, with snapshots of what the window would show.
+int run_scripted(const Options& options) {
+  std::ifstream in(options.keys, std::ios::binary);
+  if (!in) return usage_error("cannot read key script " + options.keys);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  auto script = headless::parse_key_script(text.str(), error);
+  if (!script) return usage_error(options.keys + ": " + error);
+  auto start = local_now();
+  if (!options.clock.empty()) {
+    const auto clock = headless::parse_clock(options.clock);
+    if (!clock) return usage_error("--clock takes \"YYYY-MM-DD HH:MM:SS\"");
+    start = *clock;
+  }
+  std::error_code ec;
+  fs::create_directories(options.snapshot, ec);
+  if (!fs::is_directory(options.snapshot)) {
+    return usage_error("cannot make snapshot directory " + options.snapshot);
+  }
+  headless::HeadlessMachine machine(std::move(*script), start, options.snapshot,
+                                    korvand::platform::load_glyphs());
+  try {
+    return korvand::startup::run_program(machine, fs::current_path());
+  } catch (const headless::ScriptEnded&) {
+    return korvand::startup::exit_normal;
+  }
+}
+
+int run_in_window() {
+#ifdef KORVAND_HAVE_SDL
+  auto machine = korvand::platform::sdl::make_sdl_machine(korvand::platform::load_glyphs());
+  return korvand::startup::run_program(*machine, fs::current_path());
+#else
+  std::cerr << "korvand: this build has no window; use --keys for scripted runs\n";
+  return exit_failure;
+#endif
+}
+
+int run_init(const Options& options) {
+  std::string message;
+  const int status = korvand::startup::init_workspace(options.init_directory, options.force, message);
+  (status == 0 ? std::cout : std::cerr) << message << (message.empty() ? "" : "\n");
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Korvand 3D: describe 3D objects and animations, compile them to videos."};
+  app.set_version_flag("--version", std::string("korvand ") + KORVAND_VERSION +
+                                        " (coprocessor build)");
+  Options options;
+  auto* keys = app.add_option("--keys", options.keys,
+                              "run headless with keys from SCRIPT instead of a window");
+  auto* snapshot = app.add_option("--snapshot", options.snapshot,
+                                  "directory for the snapshots of a --keys run");
+  auto* clock = app.add_option("--clock", options.clock,
+                               "start of the virtual clock, \"YYYY-MM-DD HH:MM:SS\"");
+  snapshot->needs(keys);
+  keys->needs(snapshot);
+  clock->needs(keys);
+
+  auto* init = app.add_subcommand("init", "make a workspace: KORVAND.CFG, KORVAND.RGB, KORVAND.FNF");
+  init->add_option("DIR", options.init_directory, "the workspace directory (default: .)");
+  init->add_flag("--force", options.force, "overwrite existing files");
+  app.require_subcommand(0, 1);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return exit_usage;
+  }
+  if (init->parsed()) return run_init(options);
+  if (!options.keys.empty()) return run_scripted(options);
+  return run_in_window();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace korvand::platform {
+
+// The one way a long operation learns that it must stop, and the one way deep code reports an
+// error upwards: a single pending-code slot read before typed keys, where the first push wins.
+// Core code sees only this interface, never the keyboard or the window behind it.
+class BreakChannel {
+ public:
+  virtual ~BreakChannel() = default;
+
+  // Puts a code into the push-back slot; dropped while another code is still waiting.
+  virtual void raise(int code) = 0;
+
+  // True when a typed key or a raised code waits. Cheap enough to call between statements:
+  // implementations that serve a window pump its events here at a capped rate.
+  virtual bool key_waiting() = 0;
+};
+
+}  // namespace korvand::platform

@@ -1,0 +1,327 @@
+#include "platform/sdl/sdl_machine.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/picture.h"
+
+namespace korvand::platform::sdl {
+namespace {
+
+constexpr const char* window_title = "KORVAND 3D";
+constexpr int initial_width = 1280, initial_height = 960;
+constexpr int logical_width = text_columns * glyph_size;  // 640: the mouse counts in these
+constexpr int logical_height = text_rows * glyph_size;    // 400
+// During long work events are pumped and the picture shown at capped rates, so that polling
+// between statements stays cheap.
+constexpr std::uint64_t pump_interval_ms = 10;
+constexpr std::uint64_t present_interval_ms = 33;
+
+constexpr std::uint8_t enter = 13, esc = 27, backspace = 8, tab = 9, ctrl_enter = 10;
+
+Keyboard::Stroke character(std::uint8_t c) { return {c, 0}; }
+Keyboard::Stroke extended(std::uint8_t scan) { return {0, scan}; }
+
+// Scan codes of the navigation keys: plain, with Ctrl and with Alt (0 where the keyboard has
+// no own code for the combination and gives the plain one).
+struct NavigationKey {
+  SDL_Keycode key;
+  SDL_Keycode keypad;  // the same key on the keypad with Num Lock off
+  std::uint8_t plain, with_ctrl, with_alt;
+};
+
+constexpr std::array<NavigationKey, 10> navigation_keys{{
+    {SDLK_HOME, SDLK_KP_7, 71, 119, 0},
+    {SDLK_UP, SDLK_KP_8, 72, 141, 0},
+    {SDLK_PAGEUP, SDLK_KP_9, 73, 132, 153},
+    {SDLK_LEFT, SDLK_KP_4, 75, 115, 0},
+    {SDLK_RIGHT, SDLK_KP_6, 77, 116, 0},
+    {SDLK_END, SDLK_KP_1, 79, 117, 0},
+    {SDLK_DOWN, SDLK_KP_2, 80, 145, 0},
+    {SDLK_PAGEDOWN, SDLK_KP_3, 81, 118, 161},
+    {SDLK_INSERT, SDLK_KP_0, 82, 146, 0},
+    {SDLK_DELETE, SDLK_KP_PERIOD, 83, 147, 0},
+}};
+
+std::optional<Keyboard::Stroke> navigation(SDL_Keycode key, Uint16 modifiers) {
+  const bool num_lock = (modifiers & KMOD_NUM) != 0;
+  for (const NavigationKey& n : navigation_keys) {
+    if (key != n.key && (key != n.keypad || num_lock)) continue;
+    if ((modifiers & KMOD_CTRL) && n.with_ctrl != 0) return extended(n.with_ctrl);
+    if ((modifiers & KMOD_ALT) && n.with_alt != 0) return extended(n.with_alt);
+    return extended(n.plain);
+  }
+  return std::nullopt;
+}
+
+std::optional<Keyboard::Stroke> function_key(SDL_Keycode key) {
+  if (key >= SDLK_F1 && key <= SDLK_F10) return extended(static_cast<std::uint8_t>(59 + key - SDLK_F1));
+  if (key == SDLK_F11) return extended(133);
+  if (key == SDLK_F12) return extended(134);
+  return std::nullopt;
+}
+
+Uint64 ticks_since(std::chrono::steady_clock::time_point start) {
+  return static_cast<Uint64>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count());
+}
+
+// One 32-bit pixel a palette index, as the streaming textures hold them.
+void upload(SDL_Texture* texture, const IndexedImage& image) {
+  std::array<Uint32, 256> colours{};
+  for (std::size_t i = 0; i < image.palette.size() && i < colours.size(); ++i) {
+    const Rgb8& c = image.palette[i];
+    colours[i] = 0xFF000000u | static_cast<Uint32>(c.red) << 16 |
+                 static_cast<Uint32>(c.green) << 8 | c.blue;
+  }
+  void* memory = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, nullptr, &memory, &pitch) != 0) return;
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(memory) + y * pitch);
+    const std::uint8_t* source = &image.pixels[static_cast<std::size_t>(y * image.width)];
+    for (int x = 0; x < image.width; ++x) row[x] = colours[source[x]];
+  }
+  SDL_UnlockTexture(texture);
+}
+
+}  // namespace
+
+std::optional<Keyboard::Stroke> map_key(SDL_Keycode key, Uint16 modifiers) {
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return character(ctrl ? ctrl_enter : enter);
+    case SDLK_ESCAPE: return character(esc);
+    case SDLK_BACKSPACE: return character(backspace);
+    case SDLK_TAB: return character(tab);
+    default: break;
+  }
+  // With Ctrl held the window sends no text for a letter, so the control code comes from here.
+  if (ctrl && key >= SDLK_a && key <= SDLK_z) {
+    return character(static_cast<std::uint8_t>(1 + key - SDLK_a));
+  }
+  if (auto stroke = function_key(key)) return stroke;
+  return navigation(key, modifiers);
+}
+
+SDL_Rect letterbox(int output_width, int output_height) {
+  SDL_Rect rect{0, 0, output_width, output_height};
+  if (output_width * 3 > output_height * 4) {
+    rect.w = output_height * 4 / 3;
+  } else {
+    rect.h = output_width * 3 / 4;
+  }
+  rect.x = (output_width - rect.w) / 2;
+  rect.y = (output_height - rect.h) / 2;
+  return rect;
+}
+
+SdlMachine::SdlMachine(GlyphSet glyphs) : glyphs_(glyphs) { open_window(); }
+
+SdlMachine::~SdlMachine() {
+  graphics_texture_.reset();
+  text_texture_.reset();
+  renderer_.reset();
+  window_.reset();
+  if (sdl_started_) SDL_Quit();
+}
+
+// Without a display every step fails quietly and the machine serves the terminal instead.
+bool SdlMachine::open_window() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  sdl_started_ = true;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  int width = initial_width, height = initial_height;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+      (usable.w < initial_width || usable.h < initial_height)) {
+    width = initial_width / 2;
+    height = initial_height / 2;
+  }
+  window_.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 width, height, SDL_WINDOW_RESIZABLE));
+  if (window_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  if (renderer_) {
+    text_texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, logical_width,
+                                          logical_height));
+    graphics_texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STREAMING, graphics_width,
+                                              graphics_height));
+  }
+  if (!text_texture_ || !graphics_texture_) {
+    graphics_texture_.reset();
+    text_texture_.reset();
+    renderer_.reset();
+    window_.reset();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_.get(), logical_width / 2, logical_width * 3 / 8);
+  SDL_StartTextInput();
+  present();
+  return true;
+}
+
+int SdlMachine::display_code() { return has_window() ? vga_colour_display : 0; }
+
+void SdlMachine::console_line(std::string_view text) {
+  std::fputs((cp437_to_utf8(text) + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+bool SdlMachine::ctrl_held() { return has_window() && (SDL_GetModState() & KMOD_CTRL) != 0; }
+
+bool SdlMachine::reset_mouse() {
+  motion_x_ = motion_y_ = 0.0;
+  left_presses_ = right_presses_ = 0;
+  return has_window();
+}
+
+MouseMotion SdlMachine::read_mouse_motion() {
+  // Whole logical pixels only; the fraction waits for the next reading.
+  const double x = std::trunc(motion_x_), y = std::trunc(motion_y_);
+  motion_x_ -= x;
+  motion_y_ -= y;
+  return {static_cast<int>(x), static_cast<int>(y)};
+}
+
+int SdlMachine::read_button_presses(MouseButton button) {
+  int& presses = button == MouseButton::left ? left_presses_ : right_presses_;
+  const int count = presses;
+  presses = 0;
+  return count;
+}
+
+std::uint64_t SdlMachine::milliseconds() { return ticks_since(start_); }
+
+LocalTime SdlMachine::local_time() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+          tm.tm_min,         tm.tm_sec,     tm.tm_wday};
+}
+
+void SdlMachine::wait_for_input(int max_ms) {
+  if (!has_window()) {
+    read_standard_input(max_ms);
+    return;
+  }
+  present();
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, max_ms > 0 ? max_ms : 0) != 0) handle(event);
+  pump_events();
+}
+
+void SdlMachine::poll_events() {
+  if (!has_window()) return;
+  const std::uint64_t now = milliseconds();
+  if (now - last_pump_ms_ >= pump_interval_ms) pump_events();
+  if (now - last_present_ms_ >= present_interval_ms) present();
+}
+
+void SdlMachine::pump_events() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handle(event);
+  last_pump_ms_ = milliseconds();
+}
+
+void SdlMachine::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // Closing the window (which also sends a window event, not counted again) walks out
+      // through the program's Esc paths, so no unsaved work is lost.
+      keyboard().type_character(esc);
+      break;
+    case SDL_TEXTINPUT:
+      handle_text(event.text.text);
+      break;
+    case SDL_KEYDOWN:
+      if (auto stroke = map_key(event.key.keysym.sym, event.key.keysym.mod)) {
+        keyboard().type(*stroke);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      handle_motion(event.motion.xrel, event.motion.yrel);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) ++left_presses_;
+      if (event.button.button == SDL_BUTTON_RIGHT) ++right_presses_;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlMachine::handle_text(const char* utf8) {
+  std::string_view text(utf8);
+  while (!text.empty()) {
+    const char32_t c = next_utf8(text);
+    // Control characters arrive as key presses; text never carries them twice.
+    if (c < 32 || c == 127) continue;
+    if (auto code = unicode_to_cp437(c)) keyboard().type_character(*code);
+  }
+}
+
+void SdlMachine::handle_motion(int x_relative, int y_relative) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_.get(), &width, &height);
+  const SDL_Rect picture = letterbox(width, height);
+  if (picture.w <= 0 || picture.h <= 0) return;
+  motion_x_ += x_relative * static_cast<double>(logical_width) / picture.w;
+  motion_y_ += y_relative * static_cast<double>(logical_height) / picture.h;
+}
+
+void SdlMachine::present() {
+  const bool text = video().mode == DisplayMode::text;
+  SDL_Texture* texture = text ? text_texture_.get() : graphics_texture_.get();
+  upload(texture, text ? render_text_screen(video(), glyphs_) : render_graphics_screen(video()));
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+  const SDL_Rect picture = letterbox(width, height);
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  SDL_RenderCopy(renderer_.get(), texture, nullptr, &picture);
+  SDL_RenderPresent(renderer_.get());
+  last_present_ms_ = milliseconds();
+}
+
+// Each byte a key, a newline Enter; the end of input is Esc, which leads out of every screen.
+void SdlMachine::read_standard_input(int max_ms) {
+  if (input_ended_) {
+    keyboard().type_character(esc);
+    return;
+  }
+  pollfd descriptor{STDIN_FILENO, POLLIN, 0};
+  if (poll(&descriptor, 1, max_ms > 0 ? max_ms : 0) <= 0) return;
+  std::array<char, 64> bytes{};
+  const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
+  if (count <= 0) {
+    input_ended_ = true;
+    keyboard().type_character(esc);
+    return;
+  }
+  for (ssize_t i = 0; i < count; ++i) {
+    const auto byte = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
+    if (byte == '\n') {
+      keyboard().type_character(enter);
+    } else if (byte != '\r' && byte < 128) {
+      keyboard().type_character(byte);
+    }
+  }
+}
+
+std::unique_ptr<Machine> make_sdl_machine(GlyphSet glyphs) {
+  return std::make_unique<SdlMachine>(glyphs);
+}
+
+}  // namespace korvand::platform::sdl

@@ -1,0 +1,166 @@
+#include <string>
+#include <vector>
+
+#include "textui/textui.h"
+
+namespace korvand::textui {
+namespace {
+
+constexpr std::uint8_t arrow_up = 24, arrow_down = 25, arrow_right = 26, arrow_left = 27;
+
+struct Hint {
+  std::string key;
+  std::string description;
+};
+
+std::string chars(std::initializer_list<std::uint8_t> codes) {
+  std::string text;
+  for (auto c : codes) text += static_cast<char>(c);
+  return text;
+}
+
+// Row 50: what the keys of the current screen do.
+std::vector<Hint> key_hints(char code) {
+  switch (code) {
+    case '0': return {{chars({arrow_up, arrow_down}), " "}};
+    case '1': return {{chars({arrow_left, arrow_up, arrow_down, arrow_right}), " "}};
+    case '2': return {{"<Enter>", "-Select "}};
+    case '3': return {{"<Ctrl " + chars({arrow_up, arrow_down}) + ">", "-Move "}};
+    case '4': return {{"<Ins>", "-Copy "}};
+    case '5': return {{"<Del>", "-Delete "}};
+    case '6': return {{"<Alt " + chars({arrow_up, arrow_down}) + ">", "-Block "}};
+    case '7': return {{"<Ctrl-Ins>", "-Copy "}};
+    case '8': return {{"<Ctrl-Del>", "-Delete "}};
+    case 'A': return {{"<Del>", "-Delete "}};
+    case 'E': return {{"<Enter>", "-Playback video "}};
+    case 'F': return {{"<Letter>", "-Section "}};
+    case 'G': return {{"<Number>", "-Subsection "}};
+    case 'H': return {{"<Home>", "-Index "}};
+    case 'N': return {{"<+>", "-Increase "}, {"<->", "-Decrease "}};
+    case 'L': return {{"<Enter>", "-List files "}};
+    case 'P': return {{"PgUp PgDn ", ""}};
+    case 'X': return {{"<Esc>", "-Exit"}};
+    default: return {};
+  }
+}
+
+// Row 48: the function keys; the codes with two keys are never highlighted.
+std::vector<Hint> function_hints(char code) {
+  switch (code) {
+    case '1': return {{"F1", "-Help "}};
+    case '2': return {{"F2", "-Save "}};
+    case 'C': return {{"F3", "-Load "}};
+    case '3': return {{"F3", "-Search "}, {"F4", "-Replace "}};
+    case '5': return {{"F5", "-Syntax "}};
+    case '6': return {{"F6", "-Execute "}};
+    case 'S': return {{"F7", "-Execute "}};
+    case '7': return {{"F7", "-Store "}, {"F8", "-Recall "}};
+    case '8': return {{"F8", "-Execute "}};
+    case '9': return {{"F9", "-Display "}};
+    case '0': return {{"F10", "-Colorchart"}};
+    case 'L': return {{"F10/11/12", "-Colorchart/save/load "}};
+    default: return {};
+  }
+}
+
+void blank_row(TextScreen& screen, int row) {
+  place(screen, 1, row, 0x00);
+  put_field(screen, "", 80);
+}
+
+void put_hint(TextScreen& screen, const Hint& hint, std::uint8_t description_attribute) {
+  set_colour(screen, attr::title_highlight);
+  put_text(screen, hint.key);
+  set_colour(screen, description_attribute);
+  put_text(screen, hint.description);
+}
+
+}  // namespace
+
+void show_key_hints(Console& console, std::string_view hint_codes,
+                    std::string_view function_codes, char highlighted) {
+  auto& screen = console.screen;
+  blank_row(screen, 50);
+  place(screen, 1, 50, attr::title_highlight);
+  for (char code : hint_codes) {
+    for (const Hint& hint : key_hints(code)) put_hint(screen, hint, attr::title_text);
+  }
+  blank_row(screen, 48);
+  place(screen, 2, 48, attr::title_highlight);
+  for (char code : function_codes) {
+    const auto hints = function_hints(code);
+    const bool lit = hints.size() == 1 && highlighted != 0 && code == highlighted;
+    for (const Hint& hint : hints) {
+      put_hint(screen, hint, lit ? attr::hint_selected : attr::title_text);
+    }
+  }
+  place(screen, 1, 49, attr::title_border);
+  for (int i = 0; i < 80; ++i) put_char(screen, 196);
+}
+
+void show_message(Console& console, std::string_view text, std::uint8_t attribute, int level) {
+  auto& screen = console.screen;
+  const int length = static_cast<int>(text.size());
+  const int v = level;
+  save_area(screen, v + 71 - length, v + 39, v + 75, v + 42);
+  draw_box(screen, v + 71 - length, v + 39, v + 74, v + 41, attribute);
+  place(screen, v + 73 - length, v + 40, attribute);
+  put_text(screen, text);
+}
+
+int ask_key(Console& console, std::string_view text, std::uint8_t attribute, int level) {
+  show_message(console, text, attribute, level);
+  console.machine.keyboard().discard_all();
+  const int answer = read_key(console);
+  restore_area(console.screen);
+  return answer;
+}
+
+std::string processing_time_text(long seconds) {
+  const long h = seconds / 3600, n = (seconds / 60) % 60, r = seconds % 60;
+  const auto two_digits = [](long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  std::string text = "Processing time ";
+  if (h > 0) return text + std::to_string(h) + ":" + two_digits(n) + (h == 1 ? " hour" : " hours");
+  if (n > 0) {
+    return text + std::to_string(n) + ":" + two_digits(r) + (n == 1 ? " minute" : " minutes");
+  }
+  return text + std::to_string(r) + (r == 1 ? " second" : " seconds");
+}
+
+void report_processing_time(Console& console, long seconds, long memory_bytes) {
+  ask_key(console, processing_time_text(seconds), attr::message, 1);
+  if (memory_bytes > 0) {
+    ask_key(console, "Memory size " + std::to_string(memory_bytes) + " bytes", attr::message, 1);
+  }
+}
+
+void report_error_code(Console& console, int code, const ReportValues& values) {
+  const std::string line = "Line " + std::to_string(values.current_line + 1);
+  std::vector<std::string> texts;
+  switch (code) {
+    case 16: texts = {"Cannot be continued"}; break;
+    case 18: texts = {"Mathematical error"}; break;
+    case 20: texts = {"File not found"}; break;
+    case 21: texts = {"Out of memory"}; break;
+    case 22: texts = {"Video frame error"}; break;
+    case 23:
+      texts = {std::string(values.run_message), "Mathematical error",
+               std::string(values.line_message), line};
+      break;
+    case 24:
+      texts = {std::string(values.run_message), std::string(values.line_message)};
+      if (values.current_line >= 0) texts.push_back(line);
+      break;
+    case 25: texts = {std::string(values.run_message)}; break;
+    case 26: texts = {"Syntax error in object details"}; break;
+    case 28:
+      texts = {std::string(values.run_message), "String error", std::string(values.line_message),
+               line};
+      break;
+    default: texts = {"User interrupt"}; break;
+  }
+  const std::uint8_t attribute = code == 21 ? attr::memory_error : attr::error;
+  for (const auto& text : texts) ask_key(console, text, attribute, 1);
+}
+
+}  // namespace korvand::textui

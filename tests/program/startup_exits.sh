@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The program as a user starts it: the console lines and exit codes of missing start-up files,
+# and a key-script run through the main menu to a clean exit.
+set -u
+korvand=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+expect() {  # expect NAME STATUS OUTPUT -- command...
+  local name=$1 status=$2 output=$3
+  shift 4
+  local got got_status
+  got=$("$@" 2>&1)
+  got_status=$?
+  if [ "$got_status" != "$status" ] || [ "$got" != "$output" ]; then
+    echo "FAIL $name: status $got_status, output [$got]; wanted $status, [$output]"
+    failures=$((failures + 1))
+  fi
+}
+
+cd "$work"
+printf 'key Esc\nkey y\n' > keys
+expect "no files" 2 "* Error - File KORVAND.CFG not found" -- "$korvand" --keys keys --snapshot snaps
+"$korvand" init ws >/dev/null || { echo "FAIL init"; exit 1; }
+cd ws
+rm KORVAND.RGB
+expect "no chart" 3 "* Error - File KORVAND.RGB not found" -- "$korvand" --keys ../keys --snapshot ../snaps
+"$korvand" init . >/dev/null
+rm KORVAND.FNF
+expect "no font" 4 "* Error - File KORVAND.FNF not found" -- "$korvand" --keys ../keys --snapshot ../snaps
+"$korvand" init . >/dev/null
+expect "menu and exit" 0 "" -- "$korvand" --keys ../keys --snapshot ../snaps --clock "2026-12-20 13:05:09"
+[ -s ../snaps/end.png ] || { echo "FAIL no end snapshot"; failures=$((failures + 1)); }
+
+printf 'key Banana\n' > ../bad
+"$korvand" --keys ../bad --snapshot ../snaps >/dev/null 2>&1
+[ $? = 2 ] || { echo "FAIL bad script is not a usage error"; failures=$((failures + 1)); }
+"$korvand" --keys ../missing --snapshot ../snaps >/dev/null 2>&1
+[ $? = 2 ] || { echo "FAIL missing script is not a usage error"; failures=$((failures + 1)); }
+"$korvand" --keys ../keys --snapshot ../snaps --clock "tomorrow" >/dev/null 2>&1
+[ $? = 2 ] || { echo "FAIL bad clock is not a usage error"; failures=$((failures + 1)); }
+"$korvand" --version | grep -q "coprocessor" || { echo "FAIL --version"; failures=$((failures + 1)); }
+
+[ $failures = 0 ] && echo "startup exits: all passed"
+exit $((failures > 0))
