@@ -24,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace headless = korvand::platform::headless;
 
-constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
 
 struct Options {
@@ -72,7 +71,7 @@ int run_scripted(const Options& options) {
                                     korvand::platform::load_glyphs());
   try {
     return korvand::startup::run_program(machine, fs::current_path());
-  } catch (const headless::ScriptEnded&) {
+  } catch (const korvand::platform::InputEnded&) {
     return korvand::startup::exit_normal;
   }
 }
@@ -80,16 +79,21 @@ int run_scripted(const Options& options) {
 int run_in_window() {
 #ifdef KORVAND_HAVE_SDL
   auto machine = korvand::platform::sdl::make_sdl_machine(korvand::platform::load_glyphs());
-  return korvand::startup::run_program(*machine, fs::current_path());
+  try {
+    return korvand::startup::run_program(*machine, fs::current_path());
+  } catch (const korvand::platform::InputEnded&) {
+    return korvand::startup::exit_normal;
+  }
 #else
   std::cerr << "korvand: this build has no window; use --keys for scripted runs\n";
-  return exit_failure;
+  return 1;
 #endif
 }
 
 int run_init(const Options& options) {
   std::string message;
-  const int status = korvand::startup::init_workspace(options.init_directory, options.force, message);
+  const int status =
+      korvand::startup::init_workspace(options.init_directory, options.force, message);
   (status == 0 ? std::cout : std::cerr) << message << (message.empty() ? "" : "\n");
   return status;
 }
@@ -98,20 +102,21 @@ int run_init(const Options& options) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Korvand 3D: describe 3D objects and animations, compile them to videos."};
-  app.set_version_flag("--version", std::string("korvand ") + KORVAND_VERSION +
-                                        " (coprocessor build)");
+  app.set_version_flag("--version",
+                       std::string("korvand ") + KORVAND_VERSION + " (coprocessor build)");
   Options options;
   auto* keys = app.add_option("--keys", options.keys,
                               "run headless with keys from SCRIPT instead of a window");
-  auto* snapshot = app.add_option("--snapshot", options.snapshot,
-                                  "directory for the snapshots of a --keys run");
+  auto* snapshot =
+      app.add_option("--snapshot", options.snapshot, "directory for the snapshots of a --keys run");
   auto* clock = app.add_option("--clock", options.clock,
                                "start of the virtual clock, \"YYYY-MM-DD HH:MM:SS\"");
   snapshot->needs(keys);
   keys->needs(snapshot);
   clock->needs(keys);
 
-  auto* init = app.add_subcommand("init", "make a workspace: KORVAND.CFG, KORVAND.RGB, KORVAND.FNF");
+  auto* init =
+      app.add_subcommand("init", "make a workspace: KORVAND.CFG, KORVAND.RGB, KORVAND.FNF");
   init->add_option("DIR", options.init_directory, "the workspace directory (default: .)");
   init->add_flag("--force", options.force, "overwrite existing files");
   app.require_subcommand(0, 1);

@@ -3,9 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -51,8 +54,9 @@ constexpr std::array<OwnGlyph, 20> own_glyphs{{
     {240, {0x00, 0xFE, 0x00, 0xFE, 0x00, 0xFE, 0x00, 0x00}},  // identical to
 }};
 
-std::optional<Glyph> own_glyph(std::uint8_t code) {
-  for (const OwnGlyph& own : own_glyphs) {
+template <std::size_t count>
+std::optional<Glyph> find_glyph(const std::array<OwnGlyph, count>& table, std::uint8_t code) {
+  for (const OwnGlyph& own : table) {
     if (own.code == code) return own.shape;
   }
   return std::nullopt;
@@ -173,28 +177,27 @@ bool has_double_arm(const BoxArms& a) {
 }
 
 // Block elements and shades, for the stand-in set.
-std::optional<Glyph> block_glyph(std::uint8_t code) {
-  switch (code) {
-    case 176: return Glyph{0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22};
-    case 177: return Glyph{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-    case 178: return Glyph{0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD};
-    case 219: return Glyph{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    case 220: return Glyph{0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
-    case 221: return Glyph{0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0};
-    case 222: return Glyph{0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F};
-    case 223: return Glyph{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
-    case 254: return Glyph{0x00, 0x00, 0x3C, 0x3C, 0x3C, 0x3C, 0x00, 0x00};
-    default: return std::nullopt;
-  }
-}
+constexpr std::array<OwnGlyph, 9> block_glyphs{{
+    {176, {0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22}},
+    {177, {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}},
+    {178, {0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD}},
+    {219, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+    {220, {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
+    {221, {0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0}},
+    {222, {0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}},
+    {223, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}},
+    {254, {0x00, 0x00, 0x3C, 0x3C, 0x3C, 0x3C, 0x00, 0x00}},
+}};
 
-bool is_blank_code(std::uint8_t code) { return code == 0 || code == ' ' || code == 255; }
+bool is_blank_code(std::uint8_t code) {
+  return code == 0 || code == ' ' || code == 255;
+}
 
 // Drawn by us whatever the font holds: the blanks, the shapes above and every box-drawing
 // character with a double line (the console font draws those single).
 std::optional<Glyph> always_ours(std::uint8_t code) {
   if (code == 0 || code == 255) return blank_glyph;
-  if (auto own = own_glyph(code)) return own;
+  if (auto own = find_glyph(own_glyphs, code)) return own;
   if (auto arms = box_arms_of(code); arms && has_double_arm(*arms)) return box_glyph(*arms);
   return std::nullopt;
 }
@@ -205,7 +208,7 @@ Glyph stand_in_glyph(std::uint8_t code) {
   if (is_blank_code(code)) return blank_glyph;
   if (auto ours = always_ours(code)) return *ours;
   if (auto arms = box_arms_of(code)) return box_glyph(*arms);
-  if (auto block = block_glyph(code)) return *block;
+  if (auto block = find_glyph(block_glyphs, code)) return *block;
   return Glyph{0x00, 0x7C, 0x44, 0x44, 0x44, 0x44, 0x7C, 0x00};
 }
 
@@ -332,7 +335,9 @@ std::optional<Font> parse_psf(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-GlyphSet load_glyphs() { return load_glyphs_from(console_font); }
+GlyphSet load_glyphs() {
+  return load_glyphs_from(console_font);
+}
 
 GlyphSet load_glyphs_from(const std::filesystem::path& psf_gz) {
   const auto bytes = read_gzip(psf_gz);

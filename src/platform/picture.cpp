@@ -9,7 +9,9 @@
 namespace korvand::platform {
 namespace {
 
-Rgb8 to_rgb8(const Rgb6& c) { return {to_8bit(c.red), to_8bit(c.green), to_8bit(c.blue)}; }
+Rgb8 to_rgb8(const Rgb6& c) {
+  return {to_8bit(c.red), to_8bit(c.green), to_8bit(c.blue)};
+}
 
 // Draws one cell's glyph with palette indices foreground and background.
 void draw_cell(IndexedImage& image, int column, int row, const Glyph& glyph,
@@ -63,8 +65,7 @@ bool write_png_body(png_structp png, png_infop info, std::FILE* file, PngErrorSt
 class PngWriter {
  public:
   explicit PngWriter(PngErrorState& state)
-      : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_png_error,
-                                     on_png_warning)),
+      : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_png_error, on_png_warning)),
         info_(png_ ? png_create_info_struct(png_) : nullptr) {}
   ~PngWriter() { png_destroy_write_struct(png_ ? &png_ : nullptr, info_ ? &info_ : nullptr); }
   PngWriter(const PngWriter&) = delete;
@@ -141,16 +142,15 @@ bool write_png(const std::filesystem::path& path, const IndexedImage& image, std
     error = "cannot write " + path.string() + ": out of memory";
     return false;
   }
-  if (!write_png_body(writer.png(), writer.info(), file.get(), state, image, palette.data(),
-                      static_cast<int>(palette.size()), rows.data())) {
-    error = "cannot write " + path.string() + ": " + state.message;
-    return false;
-  }
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  const bool written =
+      write_png_body(writer.png(), writer.info(), file.get(), state, image, palette.data(),
+                     static_cast<int>(palette.size()), rows.data());
+  if (written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0) return true;
+  error = "cannot write " + path.string() + (written ? "" : std::string(": ") + state.message);
+  // No half-written picture is left behind.
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return false;
 }
 
 }  // namespace korvand::platform

@@ -40,7 +40,7 @@ constexpr std::uint8_t to_8bit(std::uint8_t six_bit) {
 }
 
 struct TextCell {
-  std::uint8_t character = ' ';  // code page 437
+  std::uint8_t character = ' ';   // code page 437
   std::uint8_t attribute = 0x07;  // background slot * 16 + foreground slot
   bool operator==(const TextCell&) const = default;
 };
@@ -51,7 +51,7 @@ enum class DisplayMode { text, graphics };
 // only reads them to present the picture.
 struct VideoMemory {
   DisplayMode mode = DisplayMode::text;
-  std::array<TextCell, text_cell_count> text{};  // row by row, top row first
+  std::array<TextCell, text_cell_count> text{};      // row by row, top row first
   std::array<std::uint8_t, graphics_size> pixels{};  // 320 per row, top row first
   std::array<Rgb6, 256> colour_registers{};
   std::array<std::uint8_t, 16> palette_registers{};  // text attribute slot -> colour register
@@ -97,7 +97,7 @@ class Keyboard {
 
 struct MouseMotion {
   int horizontal = 0;  // driver units, right positive
-  int vertical = 0;  // driver units, down positive
+  int vertical = 0;    // driver units, down positive
 };
 
 enum class MouseButton { left, right };
@@ -105,12 +105,17 @@ enum class MouseButton { left, right };
 struct LocalTime {
   int year = 2000;
   int month = 1;  // 1 to 12
-  int day = 1;  // 1 to 31
-  int hour = 0;  // 0 to 23
+  int day = 1;    // 1 to 31
+  int hour = 0;   // 0 to 23
   int minute = 0;
   int second = 0;
   int weekday = 6;  // 0 Sunday to 6 Saturday
 };
+
+// Thrown out of Machine::wait_for_input when no input can ever come again (a key script used up,
+// the end of standard input without a window). Only the program's entry catches it: the run
+// then ends as if the user had walked away.
+struct InputEnded {};
 
 class Machine : public BreakChannel {
  public:

@@ -48,8 +48,8 @@ int init_workspace(const fs::path& dir, bool force, std::string& message) {
     // An existing "korvand.cfg" counts: the program would read it, not ours.
     const fs::path path = platform::find_file(dir, file.name);
     if (fs::exists(path, ec) && !force) {
+      // Keeping the user's file is no failure: init can run again on a workspace.
       add_line(message, path.string() + ": exists, kept (--force overwrites it)");
-      status = init_failed;
       continue;
     }
     std::string error;

@@ -9,16 +9,22 @@ namespace {
 // Codes that translate_mouse queues, and the keys read_key makes of them.
 constexpr int mouse_up = 1, mouse_left = 2, mouse_right = 3, mouse_down = 4, mouse_click = 5;
 constexpr int mouse_threshold = 16;  // driver units before a movement counts as an arrow
-constexpr int wait_slice_ms = 50;  // the clock is rewritten at least this often while waiting
+constexpr int wait_slice_ms = 50;    // the clock is rewritten at least this often while waiting
 
 int map_mouse_code(int code) {
   switch (code) {
-    case mouse_up: return key::up;
-    case mouse_left: return key::left;
-    case mouse_right: return key::right;
-    case mouse_down: return key::down;
-    case mouse_click: return key::enter;
-    default: return code;
+    case mouse_up:
+      return key::up;
+    case mouse_left:
+      return key::left;
+    case mouse_right:
+      return key::right;
+    case mouse_down:
+      return key::down;
+    case mouse_click:
+      return key::enter;
+    default:
+      return code;
   }
 }
 
@@ -32,8 +38,8 @@ bool init_mouse(Console& console, char setting) {
 std::string clock_text(const platform::LocalTime& time) {
   static constexpr std::array<const char*, 7> weekdays = {"Sun", "Mon", "Tue", "Wed",
                                                           "Thu", "Fri", "Sat"};
-  static constexpr std::array<const char*, 12> months = {
-      "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static constexpr std::array<const char*, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const int hour12 = time.hour % 12 == 0 ? 12 : time.hour % 12;
   std::array<char, 64> text{};
   std::snprintf(text.data(), text.size(), "%2d:%02d:%02d %s %s %2d %s %04d", hour12,

@@ -22,44 +22,76 @@ std::string chars(std::initializer_list<std::uint8_t> codes) {
 // Row 50: what the keys of the current screen do.
 std::vector<Hint> key_hints(char code) {
   switch (code) {
-    case '0': return {{chars({arrow_up, arrow_down}), " "}};
-    case '1': return {{chars({arrow_left, arrow_up, arrow_down, arrow_right}), " "}};
-    case '2': return {{"<Enter>", "-Select "}};
-    case '3': return {{"<Ctrl " + chars({arrow_up, arrow_down}) + ">", "-Move "}};
-    case '4': return {{"<Ins>", "-Copy "}};
-    case '5': return {{"<Del>", "-Delete "}};
-    case '6': return {{"<Alt " + chars({arrow_up, arrow_down}) + ">", "-Block "}};
-    case '7': return {{"<Ctrl-Ins>", "-Copy "}};
-    case '8': return {{"<Ctrl-Del>", "-Delete "}};
-    case 'A': return {{"<Del>", "-Delete "}};
-    case 'E': return {{"<Enter>", "-Playback video "}};
-    case 'F': return {{"<Letter>", "-Section "}};
-    case 'G': return {{"<Number>", "-Subsection "}};
-    case 'H': return {{"<Home>", "-Index "}};
-    case 'N': return {{"<+>", "-Increase "}, {"<->", "-Decrease "}};
-    case 'L': return {{"<Enter>", "-List files "}};
-    case 'P': return {{"PgUp PgDn ", ""}};
-    case 'X': return {{"<Esc>", "-Exit"}};
-    default: return {};
+    case '0':
+      return {{chars({arrow_up, arrow_down}), " "}};
+    case '1':
+      return {{chars({arrow_left, arrow_up, arrow_down, arrow_right}), " "}};
+    case '2':
+      return {{"<Enter>", "-Select "}};
+    case '3':
+      return {{"<Ctrl " + chars({arrow_up, arrow_down}) + ">", "-Move "}};
+    case '4':
+      return {{"<Ins>", "-Copy "}};
+    case '5':
+      return {{"<Del>", "-Delete "}};
+    case '6':
+      return {{"<Alt " + chars({arrow_up, arrow_down}) + ">", "-Block "}};
+    case '7':
+      return {{"<Ctrl-Ins>", "-Copy "}};
+    case '8':
+      return {{"<Ctrl-Del>", "-Delete "}};
+    case 'A':
+      return {{"<Del>", "-Delete "}};
+    case 'E':
+      return {{"<Enter>", "-Playback video "}};
+    case 'F':
+      return {{"<Letter>", "-Section "}};
+    case 'G':
+      return {{"<Number>", "-Subsection "}};
+    case 'H':
+      return {{"<Home>", "-Index "}};
+    case 'N':
+      return {{"<+>", "-Increase "}, {"<->", "-Decrease "}};
+    case 'L':
+      return {{"<Enter>", "-List files "}};
+    case 'P':
+      return {{"PgUp PgDn ", ""}};
+    case 'X':
+      return {{"<Esc>", "-Exit"}};
+    default:
+      return {};
   }
 }
 
 // Row 48: the function keys; the codes with two keys are never highlighted.
 std::vector<Hint> function_hints(char code) {
   switch (code) {
-    case '1': return {{"F1", "-Help "}};
-    case '2': return {{"F2", "-Save "}};
-    case 'C': return {{"F3", "-Load "}};
-    case '3': return {{"F3", "-Search "}, {"F4", "-Replace "}};
-    case '5': return {{"F5", "-Syntax "}};
-    case '6': return {{"F6", "-Execute "}};
-    case 'S': return {{"F7", "-Execute "}};
-    case '7': return {{"F7", "-Store "}, {"F8", "-Recall "}};
-    case '8': return {{"F8", "-Execute "}};
-    case '9': return {{"F9", "-Display "}};
-    case '0': return {{"F10", "-Colorchart"}};
-    case 'L': return {{"F10/11/12", "-Colorchart/save/load "}};
-    default: return {};
+    case '1':
+      return {{"F1", "-Help "}};
+    case '2':
+      return {{"F2", "-Save "}};
+    case 'C':
+      return {{"F3", "-Load "}};
+    case '3':
+      return {{"F3", "-Search "}, {"F4", "-Replace "}};
+    case '5':
+      return {{"F5", "-Syntax "}};
+    case '6':
+      return {{"F6", "-Execute "}};
+    case 'S':
+      return {{"F7", "-Execute "}};
+    case '7':
+      return {{"F7", "-Store "}, {"F8", "-Recall "}};
+    case '8':
+      return {{"F8", "-Execute "}};
+    case '9':
+      return {{"F9", "-Display "}};
+    case '0':
+      return {{"F10", "-Colorchart"}};
+    case 'L':
+      return {{"F10/11/12", "-Colorchart/save/load "}};
+    default:
+      return {};
   }
 }
 
@@ -77,8 +109,8 @@ void put_hint(TextScreen& screen, const Hint& hint, std::uint8_t description_att
 
 }  // namespace
 
-void show_key_hints(Console& console, std::string_view hint_codes,
-                    std::string_view function_codes, char highlighted) {
+void show_key_hints(Console& console, std::string_view hint_codes, std::string_view function_codes,
+                    char highlighted) {
   auto& screen = console.screen;
   blank_row(screen, 50);
   place(screen, 1, 50, attr::title_highlight);
@@ -138,11 +170,21 @@ void report_error_code(Console& console, int code, const ReportValues& values) {
   const std::string line = "Line " + std::to_string(values.current_line + 1);
   std::vector<std::string> texts;
   switch (code) {
-    case 16: texts = {"Cannot be continued"}; break;
-    case 18: texts = {"Mathematical error"}; break;
-    case 20: texts = {"File not found"}; break;
-    case 21: texts = {"Out of memory"}; break;
-    case 22: texts = {"Video frame error"}; break;
+    case 16:
+      texts = {"Cannot be continued"};
+      break;
+    case 18:
+      texts = {"Mathematical error"};
+      break;
+    case 20:
+      texts = {"File not found"};
+      break;
+    case 21:
+      texts = {"Out of memory"};
+      break;
+    case 22:
+      texts = {"Video frame error"};
+      break;
     case 23:
       texts = {std::string(values.run_message), "Mathematical error",
                std::string(values.line_message), line};
@@ -151,13 +193,19 @@ void report_error_code(Console& console, int code, const ReportValues& values) {
       texts = {std::string(values.run_message), std::string(values.line_message)};
       if (values.current_line >= 0) texts.push_back(line);
       break;
-    case 25: texts = {std::string(values.run_message)}; break;
-    case 26: texts = {"Syntax error in object details"}; break;
+    case 25:
+      texts = {std::string(values.run_message)};
+      break;
+    case 26:
+      texts = {"Syntax error in object details"};
+      break;
     case 28:
       texts = {std::string(values.run_message), "String error", std::string(values.line_message),
                line};
       break;
-    default: texts = {"User interrupt"}; break;
+    default:
+      texts = {"User interrupt"};
+      break;
   }
   const std::uint8_t attribute = code == 21 ? attr::memory_error : attr::error;
   for (const auto& text : texts) ask_key(console, text, attribute, 1);

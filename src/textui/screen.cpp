@@ -6,7 +6,9 @@
 namespace korvand::textui {
 namespace {
 
-bool on_screen(int column, int row) { return column >= 1 && column <= 80 && row >= 1 && row <= 50; }
+bool on_screen(int column, int row) {
+  return column >= 1 && column <= 80 && row >= 1 && row <= 50;
+}
 
 void write_cell(TextScreen& screen, int column, int row, std::uint8_t character,
                 std::uint8_t attribute) {
@@ -50,7 +52,9 @@ void write_area(TextScreen& screen, const SavedArea& area) {
 
 }  // namespace
 
-void clear_screen(TextScreen& screen) { screen.cells.fill(TextCell{' ', attr::cleared}); }
+void clear_screen(TextScreen& screen) {
+  screen.cells.fill(TextCell{' ', attr::cleared});
+}
 
 void place(TextScreen& screen, int column, int row, std::uint8_t attribute) {
   screen.column = column;
@@ -58,7 +62,9 @@ void place(TextScreen& screen, int column, int row, std::uint8_t attribute) {
   screen.attribute = attribute;
 }
 
-void set_colour(TextScreen& screen, std::uint8_t attribute) { screen.attribute = attribute; }
+void set_colour(TextScreen& screen, std::uint8_t attribute) {
+  screen.attribute = attribute;
+}
 
 void put_char(TextScreen& screen, std::uint8_t character) {
   write_cell(screen, screen.column, screen.row, character, screen.attribute);
@@ -76,7 +82,9 @@ void put_field(TextScreen& screen, std::string_view text, int width) {
   }
 }
 
-void put_number(TextScreen& screen, long number) { put_text(screen, std::to_string(number)); }
+void put_number(TextScreen& screen, long number) {
+  put_text(screen, std::to_string(number));
+}
 
 void put_line_window(TextScreen& screen, std::string_view line, int offset) {
   const auto start = static_cast<std::size_t>(std::max(offset, 0));
@@ -138,8 +146,7 @@ void draw_page(TextScreen& screen, int level) {
   }
 }
 
-void init_text_screen(platform::VideoMemory& video,
-                      const std::array<platform::Rgb6, 16>& colours) {
+void init_text_screen(platform::VideoMemory& video, const std::array<platform::Rgb6, 16>& colours) {
   video.default_palette_loading = true;
   platform::set_text_mode(video);
   video.default_palette_loading = false;

@@ -30,7 +30,9 @@ inline constexpr int ctrl_left = 115, ctrl_right = 116, ctrl_end = 117, ctrl_pag
                      ctrl_home = 119, ctrl_page_up = 132, ctrl_up = 141, ctrl_down = 145,
                      ctrl_ins = 146, ctrl_del = 147, alt_page_up = 153, alt_page_down = 161;
 inline constexpr int redraw = 255;  // edit_field of a detail line: the caller must redraw
-constexpr int ctrl(char letter) { return letter - 'A' + 1; }
+constexpr int ctrl(char letter) {
+  return letter - 'A' + 1;
+}
 }  // namespace key
 
 // Attributes of the colour roles as the whole system uses them.
@@ -44,8 +46,8 @@ inline constexpr std::uint8_t title_border = 0x02, title_text = 0x03, cleared = 
 }
 
 // Text-screen colour slot of each environment colour role, in the roles' stored order.
-inline constexpr std::array<int, 16> role_slot = {7, 8, 10, 15, 11, 13, 9, 5,
-                                                  14, 1, 4, 6, 3, 12, 2, 0};
+inline constexpr std::array<int, 16> role_slot = {7,  8, 10, 15, 11, 13, 9, 5,
+                                                  14, 1, 4,  6,  3,  12, 2, 0};
 
 struct SavedArea {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -58,7 +60,7 @@ struct TextScreen {
   explicit TextScreen(std::array<TextCell, platform::text_cell_count>& memory) : cells(memory) {}
   std::array<TextCell, platform::text_cell_count>& cells;
   int column = 1;  // 1 to 80
-  int row = 1;  // 1 to 50
+  int row = 1;     // 1 to 50
   std::uint8_t attribute = attr::cleared;
   std::vector<SavedArea> saved;
 
@@ -75,7 +77,8 @@ void put_char(TextScreen& screen, std::uint8_t character);
 void put_number(TextScreen& screen, long number);
 void put_line_window(TextScreen& screen, std::string_view line, int offset);
 void draw_box(TextScreen& screen, int left, int top, int right, int bottom, std::uint8_t attribute);
-void fill_area(TextScreen& screen, int left, int top, int right, int bottom, std::uint8_t attribute);
+void fill_area(TextScreen& screen, int left, int top, int right, int bottom,
+               std::uint8_t attribute);
 void draw_frame(TextScreen& screen, int left, int top, int right, int bottom,
                 std::uint8_t attribute);
 void draw_double_frame(TextScreen& screen, int left, int top, int right, int bottom,
@@ -118,8 +121,8 @@ std::string clock_text(const platform::LocalTime& time);
 // Boxes and rows 48 to 50.
 void show_message(Console& console, std::string_view text, std::uint8_t attribute, int level);
 int ask_key(Console& console, std::string_view text, std::uint8_t attribute, int level);
-void show_key_hints(Console& console, std::string_view hint_codes,
-                    std::string_view function_codes, char highlighted);
+void show_key_hints(Console& console, std::string_view hint_codes, std::string_view function_codes,
+                    char highlighted);
 std::string processing_time_text(long seconds);
 void report_processing_time(Console& console, long seconds, long memory_bytes);
 

@@ -30,14 +30,14 @@ TEST(KeyScript, KeyNamesGiveTheirCodes) {
     int character;
     int scan;
   } cases[] = {
-      {"key Enter", 13, 0},      {"key esc", 27, 0},         {"key Tab", 9, 0},
-      {"key Backspace", 8, 0},   {"key F1", 0, 59},          {"key F10", 0, 68},
-      {"key F11", 0, 133},       {"key F12", 0, 134},        {"key Up", 0, 72},
-      {"key PgDn", 0, 81},       {"key Ins", 0, 82},         {"key Del", 0, 83},
-      {"key Ctrl-Left", 0, 115}, {"key Ctrl-Home", 0, 119},  {"key Ctrl-PgUp", 0, 132},
-      {"key Ctrl-Up", 0, 141},   {"key Ctrl-Down", 0, 145},  {"key Ctrl-Del", 0, 147},
-      {"key Ctrl-Enter", 10, 0}, {"key Alt-PgUp", 0, 153},   {"key Alt-PgDn", 0, 161},
-      {"key Ctrl-A", 1, 0},      {"key Ctrl-z", 26, 0},      {"key 65", 65, 0},
+      {"key Enter", 13, 0},      {"key esc", 27, 0},        {"key Tab", 9, 0},
+      {"key Backspace", 8, 0},   {"key F1", 0, 59},         {"key F10", 0, 68},
+      {"key F11", 0, 133},       {"key F12", 0, 134},       {"key Up", 0, 72},
+      {"key PgDn", 0, 81},       {"key Ins", 0, 82},        {"key Del", 0, 83},
+      {"key Ctrl-Left", 0, 115}, {"key Ctrl-Home", 0, 119}, {"key Ctrl-PgUp", 0, 132},
+      {"key Ctrl-Up", 0, 141},   {"key Ctrl-Down", 0, 145}, {"key Ctrl-Del", 0, 147},
+      {"key Ctrl-Enter", 10, 0}, {"key Alt-PgUp", 0, 153},  {"key Alt-PgDn", 0, 161},
+      {"key Ctrl-A", 1, 0},      {"key Ctrl-z", 26, 0},     {"key 65", 65, 0},
       {"key 328", 0, 72},        {"key 0", 0, 0},
   };
   for (const auto& c : cases) {
@@ -59,7 +59,8 @@ TEST(KeyScript, TypeSendsEveryCharacterInCodePage437) {
 TEST(KeyScript, OtherCommandsAndComments) {
   std::string error;
   const auto script = parse_key_script(
-      "# a comment\n\nctrl down\nctrl up\nmouse -3 17\nclick right\nwait 1500 # long\nsnap menu\r\n",
+      "# a comment\n\nctrl down\nctrl up\nmouse -3 17\nclick right\nwait 1500 # long\nsnap "
+      "menu\r\n",
       error);
   ASSERT_TRUE(script) << error;
   ASSERT_EQ(script->commands.size(), 6u);
@@ -77,10 +78,14 @@ TEST(KeyScript, FaultsNameTheirLine) {
     const char* text;
     const char* error_start;
   } cases[] = {
-      {"key Enter\nkey Banana\n", "line 2"}, {"jump\n", "line 1"},
-      {"mouse 1\n", "line 1"},               {"wait -5\n", "line 1"},
-      {"snap ../x\n", "line 1"},             {"ctrl sideways\n", "line 1"},
-      {"key 512\n", "line 1"},               {"click middle\n", "line 1"},
+      {"key Enter\nkey Banana\n", "line 2"},
+      {"jump\n", "line 1"},
+      {"mouse 1\n", "line 1"},
+      {"wait -5\n", "line 1"},
+      {"snap ../x\n", "line 1"},
+      {"ctrl sideways\n", "line 1"},
+      {"key 512\n", "line 1"},
+      {"click middle\n", "line 1"},
   };
   for (const auto& c : cases) {
     std::string error;

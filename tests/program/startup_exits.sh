@@ -26,12 +26,15 @@ expect "no files" 2 "* Error - File KORVAND.CFG not found" -- "$korvand" --keys 
 cd ws
 rm KORVAND.RGB
 expect "no chart" 3 "* Error - File KORVAND.RGB not found" -- "$korvand" --keys ../keys --snapshot ../snaps
-"$korvand" init . >/dev/null
+"$korvand" init . >/dev/null 2>&1
 rm KORVAND.FNF
 expect "no font" 4 "* Error - File KORVAND.FNF not found" -- "$korvand" --keys ../keys --snapshot ../snaps
-"$korvand" init . >/dev/null
+"$korvand" init . >/dev/null 2>&1
 expect "menu and exit" 0 "" -- "$korvand" --keys ../keys --snapshot ../snaps --clock "2026-12-20 13:05:09"
-[ -s ../snaps/end.png ] || { echo "FAIL no end snapshot"; failures=$((failures + 1)); }
+printf 'key Down\n' > ../down
+expect "keys used up" 0 "" -- "$korvand" --keys ../down --snapshot ../snaps
+[ -s ../snaps/end.png ] && [ -s ../snaps/end.txt ] && [ -s ../snaps/end.attr ] ||
+  { echo "FAIL no end snapshot"; failures=$((failures + 1)); }
 
 printf 'key Banana\n' > ../bad
 "$korvand" --keys ../bad --snapshot ../snaps >/dev/null 2>&1

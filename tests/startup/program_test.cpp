@@ -28,8 +28,8 @@ struct Snapshot {
   std::vector<std::vector<int>> attributes;
 
   std::string text(int row, int first, int last) const {
-    return rows[static_cast<std::size_t>(row - 1)].substr(static_cast<std::size_t>(first - 1),
-                                                          static_cast<std::size_t>(last - first + 1));
+    return rows[static_cast<std::size_t>(row - 1)].substr(
+        static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
   }
   int attribute(int column, int row) const {
     return attributes[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
@@ -151,8 +151,7 @@ TEST_F(ProgramFixture, TitleBandClockAndMenu) {
   EXPECT_EQ(run("wait 1000\nsnap menu\nkey Esc\nkey y\n"), 0);
   const Snapshot s = snap("menu");
   EXPECT_EQ(s.text(1, 1, 48), "\xC9" + std::string(46, '\xCD') + "\xBB");
-  EXPECT_EQ(s.text(2, 1, 48),
-            "\xBA  -=\xF0KORVAND 3D\xF0=- Animated Graphics Compiler \xBA");
+  EXPECT_EQ(s.text(2, 1, 48), "\xBA  -=\xF0KORVAND 3D\xF0=- Animated Graphics Compiler \xBA");
   EXPECT_EQ(s.attribute(1, 1), 0x02);
   EXPECT_EQ(s.attribute(4, 2), 0x0C);
   EXPECT_EQ(s.attribute(20, 2), 0x0C);  // the blank after the title
@@ -169,8 +168,7 @@ TEST_F(ProgramFixture, TitleBandClockAndMenu) {
     EXPECT_EQ(s.text(4 * k + 8, 6, 8), "\xDA\xC4\xBF");
     EXPECT_EQ(s.text(4 * k + 9, 6, 10), "\xB3" + std::to_string(k) + "\xC3\xC4 ");
     EXPECT_EQ(s.text(4 * k + 10, 6, 8), "\xC0\xC4\xD9");
-    EXPECT_EQ(s.text(4 * k + 9, 11, 10 + static_cast<int>(strlen(labels[k - 1]))),
-              labels[k - 1]);
+    EXPECT_EQ(s.text(4 * k + 9, 11, 10 + static_cast<int>(strlen(labels[k - 1]))), labels[k - 1]);
     EXPECT_EQ(s.attribute(7, 4 * k + 9), k == 1 ? 0x7F : 0x7A) << k;
     EXPECT_EQ(s.attribute(11, 4 * k + 9), k == 1 ? 0x7F : 0x7A) << k;
   }

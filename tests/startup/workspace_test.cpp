@@ -57,7 +57,7 @@ TEST_F(InitWorkspace, KeepsExistingFilesOfAnyCaseUnlessForced) {
   std::ofstream(root / "korvand.cfg") << "mine";
   std::ofstream(root / "KORVAND.FNF") << "A 1\n";
   std::string message;
-  EXPECT_EQ(init_workspace(root, false, message), 1);
+  EXPECT_EQ(init_workspace(root, false, message), 0);
   EXPECT_EQ(read_text(root / "korvand.cfg"), "mine");
   EXPECT_FALSE(fs::exists(root / "KORVAND.CFG"));
   EXPECT_EQ(read_text(root / "KORVAND.FNF"), "A 1\n");

@@ -38,7 +38,8 @@ class RecordingMachine : public platform::headless::HeadlessMachine {
     std::string text;
     for (int column = 0; column < platform::text_columns; ++column) {
       text += static_cast<char>(
-          video().text[static_cast<std::size_t>((row - 1) * platform::text_columns + column)]
+          video()
+              .text[static_cast<std::size_t>((row - 1) * platform::text_columns + column)]
               .character);
     }
     return text;
@@ -54,8 +55,8 @@ class RecordingMachine : public platform::headless::HeadlessMachine {
 inline std::string cells_text(const textui::TextScreen& screen, int row, int first, int last) {
   std::string text;
   for (int column = first; column <= last; ++column) {
-    text += static_cast<char>(screen.cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)]
-                                  .character);
+    text += static_cast<char>(
+        screen.cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)].character);
   }
   return text;
 }

@@ -15,10 +15,10 @@ TEST(ProcessingTime, TextsOfEveryBranch) {
     long seconds;
     const char* text;
   } cases[] = {
-      {0, "Processing time 0 seconds"},   {1, "Processing time 1 second"},
-      {59, "Processing time 59 seconds"}, {60, "Processing time 1:00 minute"},
-      {75, "Processing time 1:15 minute"}, {125, "Processing time 2:05 minutes"},
-      {3600, "Processing time 1:00 hour"}, {3725, "Processing time 1:02 hour"},
+      {0, "Processing time 0 seconds"},     {1, "Processing time 1 second"},
+      {59, "Processing time 59 seconds"},   {60, "Processing time 1:00 minute"},
+      {75, "Processing time 1:15 minute"},  {125, "Processing time 2:05 minutes"},
+      {3600, "Processing time 1:00 hour"},  {3725, "Processing time 1:02 hour"},
       {7260, "Processing time 2:01 hours"},
   };
   for (const auto& c : cases) EXPECT_EQ(processing_time_text(c.seconds), c.text) << c.seconds;
@@ -59,9 +59,10 @@ TEST(ReportErrorCode, ShowsTheTextsOfEachCode) {
   EXPECT_EQ(reported(24, before_first), (Texts{"Run", "Bad"}));
   EXPECT_EQ(reported(25, values), Texts{"Error in object part WHEEL"});
   EXPECT_EQ(reported(26, values), Texts{"Syntax error in object details"});
-  EXPECT_EQ(reported(28, values), (Texts{"Error in object part WHEEL", "String error",
-                                         "Division by zero", "Line 5"}));
-  for (int code : {13, 19, 27, int{'x'}}) EXPECT_EQ(reported(code, values), Texts{"User interrupt"});
+  EXPECT_EQ(reported(28, values),
+            (Texts{"Error in object part WHEEL", "String error", "Division by zero", "Line 5"}));
+  for (int code : {13, 19, 27, int{'x'}})
+    EXPECT_EQ(reported(code, values), Texts{"User interrupt"});
 }
 
 TEST(MessageBox, SitsRightAlignedAndClosesCleanly) {
@@ -95,8 +96,8 @@ TEST(ReadKey, TypingAheadGivesOneKeyAndMouseCodesBecomeArrows) {
   keyboard.type_extended(72);
   EXPECT_EQ(read_key(console), 'a');
   EXPECT_FALSE(keyboard.key_waiting());
-  const std::pair<int, int> mouse_codes[] = {{1, key::up},    {2, key::left}, {3, key::right},
-                                             {4, key::down},  {5, key::enter}, {27, key::esc}};
+  const std::pair<int, int> mouse_codes[] = {{1, key::up},   {2, key::left},  {3, key::right},
+                                             {4, key::down}, {5, key::enter}, {27, key::esc}};
   for (auto [code, expected] : mouse_codes) {
     machine.raise(code);
     EXPECT_EQ(read_key(console), expected) << code;
@@ -117,10 +118,13 @@ TEST(Mouse, FirstThresholdInTestOrderWins) {
     const char* script;
     int key_code;
   } cases[] = {
-      {"mouse -20 -20\n", key::up},   {"mouse -20 0\n", key::left},
-      {"mouse 20 0\n", key::right},   {"mouse 0 20\n", key::down},
+      {"mouse -20 -20\n", key::up},
+      {"mouse -20 0\n", key::left},
+      {"mouse 20 0\n", key::right},
+      {"mouse 0 20\n", key::down},
       {"mouse 0 -10\nmouse 0 -10\n", key::up},  // accumulates while waiting
-      {"click left\n", key::enter},   {"click right\n", key::esc},
+      {"click left\n", key::enter},
+      {"click right\n", key::esc},
       {"mouse 20 20\nclick left\n", key::right},
   };
   for (const auto& c : cases) {

@@ -97,14 +97,15 @@ TEST_F(ScreenFixture, WritesOutsideTheScreenAreDropped) {
   put_text(screen, "ABCD");
   EXPECT_EQ(cells_text(screen, 50, 79, 80), "AB");
   draw_box(screen, 75, 48, 80, 50, 0x1E);  // its shadow falls off the screen
-  restore_area(screen);  // nothing saved: no change, no crash
+  restore_area(screen);                    // nothing saved: no change, no crash
   SUCCEED();
 }
 
 TEST(TextScreen, InitSetsTheRoleColoursInTheirSlots) {
   platform::VideoMemory video;
   std::array<platform::Rgb6, 16> colours{};
-  for (int role = 0; role < 16; ++role) colours[static_cast<std::size_t>(role)] = {static_cast<std::uint8_t>(role), 1, 2};
+  for (int role = 0; role < 16; ++role)
+    colours[static_cast<std::size_t>(role)] = {static_cast<std::uint8_t>(role), 1, 2};
   init_text_screen(video, colours);
   EXPECT_FALSE(video.default_palette_loading);
   for (int role = 0; role < 16; ++role) {

@@ -33,8 +33,7 @@ struct Script {
 std::optional<Script> parse_key_script(std::string_view text, std::string& error);
 
 // Thrown out of wait_for_input when the script is used up while the program waits for input.
-// Only the program's entry catches it: the run then ends as if the user had walked away.
-struct ScriptEnded {};
+struct ScriptEnded : InputEnded {};
 
 class HeadlessMachine : public Machine {
  public:

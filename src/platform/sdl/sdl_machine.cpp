@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -26,8 +27,12 @@ constexpr std::uint64_t present_interval_ms = 33;
 
 constexpr std::uint8_t enter = 13, esc = 27, backspace = 8, tab = 9, ctrl_enter = 10;
 
-Keyboard::Stroke character(std::uint8_t c) { return {c, 0}; }
-Keyboard::Stroke extended(std::uint8_t scan) { return {0, scan}; }
+Keyboard::Stroke character(std::uint8_t c) {
+  return {c, 0};
+}
+Keyboard::Stroke extended(std::uint8_t scan) {
+  return {0, scan};
+}
 
 // Scan codes of the navigation keys: plain, with Ctrl and with Alt (0 where the keyboard has
 // no own code for the combination and gives the plain one).
@@ -62,10 +67,22 @@ std::optional<Keyboard::Stroke> navigation(SDL_Keycode key, Uint16 modifiers) {
 }
 
 std::optional<Keyboard::Stroke> function_key(SDL_Keycode key) {
-  if (key >= SDLK_F1 && key <= SDLK_F10) return extended(static_cast<std::uint8_t>(59 + key - SDLK_F1));
+  if (key >= SDLK_F1 && key <= SDLK_F10) {
+    return extended(static_cast<std::uint8_t>(59 + key - SDLK_F1));
+  }
   if (key == SDLK_F11) return extended(133);
   if (key == SDLK_F12) return extended(134);
   return std::nullopt;
+}
+
+// Drivers that show the picture to a person: left to itself SDL falls back to an invisible
+// offscreen one. Wayland is tried only where a compositor can be, as it complains otherwise.
+std::string display_drivers() {
+  std::string drivers = "x11";
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr) {
+    drivers += ",wayland";
+  }
+  return drivers + ",KMSDRM";
 }
 
 Uint64 ticks_since(std::chrono::steady_clock::time_point start) {
@@ -79,8 +96,8 @@ void upload(SDL_Texture* texture, const IndexedImage& image) {
   std::array<Uint32, 256> colours{};
   for (std::size_t i = 0; i < image.palette.size() && i < colours.size(); ++i) {
     const Rgb8& c = image.palette[i];
-    colours[i] = 0xFF000000u | static_cast<Uint32>(c.red) << 16 |
-                 static_cast<Uint32>(c.green) << 8 | c.blue;
+    colours[i] =
+        0xFF000000u | static_cast<Uint32>(c.red) << 16 | static_cast<Uint32>(c.green) << 8 | c.blue;
   }
   void* memory = nullptr;
   int pitch = 0;
@@ -99,11 +116,16 @@ std::optional<Keyboard::Stroke> map_key(SDL_Keycode key, Uint16 modifiers) {
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   switch (key) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return character(ctrl ? ctrl_enter : enter);
-    case SDLK_ESCAPE: return character(esc);
-    case SDLK_BACKSPACE: return character(backspace);
-    case SDLK_TAB: return character(tab);
-    default: break;
+    case SDLK_KP_ENTER:
+      return character(ctrl ? ctrl_enter : enter);
+    case SDLK_ESCAPE:
+      return character(esc);
+    case SDLK_BACKSPACE:
+      return character(backspace);
+    case SDLK_TAB:
+      return character(tab);
+    default:
+      break;
   }
   // With Ctrl held the window sends no text for a letter, so the control code comes from here.
   if (ctrl && key >= SDLK_a && key <= SDLK_z) {
@@ -125,7 +147,9 @@ SDL_Rect letterbox(int output_width, int output_height) {
   return rect;
 }
 
-SdlMachine::SdlMachine(GlyphSet glyphs) : glyphs_(glyphs) { open_window(); }
+SdlMachine::SdlMachine(GlyphSet glyphs) : glyphs_(glyphs) {
+  open_window();
+}
 
 SdlMachine::~SdlMachine() {
   graphics_texture_.reset();
@@ -136,8 +160,14 @@ SdlMachine::~SdlMachine() {
 }
 
 // Without a display every step fails quietly and the machine serves the terminal instead.
-bool SdlMachine::open_window() {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+void SdlMachine::open_window() {
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, display_drivers().c_str());
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    SDL_Quit();  // also gives Ctrl-C and termination back to the terminal
+    return;
+  }
   sdl_started_ = true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   int width = initial_width, height = initial_height;
@@ -163,22 +193,27 @@ bool SdlMachine::open_window() {
     text_texture_.reset();
     renderer_.reset();
     window_.reset();
-    return false;
+    SDL_Quit();
+    sdl_started_ = false;
+    return;
   }
   SDL_SetWindowMinimumSize(window_.get(), logical_width / 2, logical_width * 3 / 8);
   SDL_StartTextInput();
   present();
-  return true;
 }
 
-int SdlMachine::display_code() { return has_window() ? vga_colour_display : 0; }
+int SdlMachine::display_code() {
+  return has_window() ? vga_colour_display : 0;
+}
 
 void SdlMachine::console_line(std::string_view text) {
   std::fputs((cp437_to_utf8(text) + "\n").c_str(), stdout);
   std::fflush(stdout);
 }
 
-bool SdlMachine::ctrl_held() { return has_window() && (SDL_GetModState() & KMOD_CTRL) != 0; }
+bool SdlMachine::ctrl_held() {
+  return has_window() && (SDL_GetModState() & KMOD_CTRL) != 0;
+}
 
 bool SdlMachine::reset_mouse() {
   motion_x_ = motion_y_ = 0.0;
@@ -201,7 +236,9 @@ int SdlMachine::read_button_presses(MouseButton button) {
   return count;
 }
 
-std::uint64_t SdlMachine::milliseconds() { return ticks_since(start_); }
+std::uint64_t SdlMachine::milliseconds() {
+  return ticks_since(start_);
+}
 
 LocalTime SdlMachine::local_time() {
   const std::time_t now = std::time(nullptr);
@@ -295,28 +332,36 @@ void SdlMachine::present() {
   last_present_ms_ = milliseconds();
 }
 
-// Each byte a key, a newline Enter; the end of input is Esc, which leads out of every screen.
+// Each byte a key and a newline Enter, one line a wait: a terminal hands over a line at a time,
+// and as the program discards what follows a key it reads, each line is one answer. The end of
+// input is one Esc, which leads out of the screen that waits; after it the program waits as for
+// a user who has walked away.
 void SdlMachine::read_standard_input(int max_ms) {
-  if (input_ended_) {
+  int timeout_ms = max_ms > 0 ? max_ms : 0;
+  if (input_ == StandardInput::ended) throw InputEnded{};
+  if (input_ == StandardInput::ending) {
+    input_ = StandardInput::ended;
     keyboard().type_character(esc);
     return;
   }
   pollfd descriptor{STDIN_FILENO, POLLIN, 0};
-  if (poll(&descriptor, 1, max_ms > 0 ? max_ms : 0) <= 0) return;
-  std::array<char, 64> bytes{};
-  const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
-  if (count <= 0) {
-    input_ended_ = true;
-    keyboard().type_character(esc);
-    return;
-  }
-  for (ssize_t i = 0; i < count; ++i) {
-    const auto byte = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
-    if (byte == '\n') {
-      keyboard().type_character(enter);
-    } else if (byte != '\r' && byte < 128) {
-      keyboard().type_character(byte);
+  bool typed = false;
+  while (poll(&descriptor, 1, timeout_ms) > 0) {
+    char byte = 0;
+    if (read(STDIN_FILENO, &byte, 1) != 1) {
+      // After part of a line the Esc comes with the next wait, so it is not discarded with it.
+      input_ = typed ? StandardInput::ending : StandardInput::ended;
+      if (!typed) keyboard().type_character(esc);
+      return;
     }
+    const auto code = static_cast<std::uint8_t>(byte);
+    if (code == '\n') {
+      keyboard().type_character(enter);
+      return;
+    }
+    if (code != '\r' && code < 128) keyboard().type_character(code);
+    typed = true;
+    timeout_ms = 0;
   }
 }
 

@@ -52,7 +52,7 @@ class SdlMachine : public Machine {
   void poll_events() override;
 
  private:
-  bool open_window();
+  void open_window();
   bool has_window() const { return window_ != nullptr; }
   void handle(const SDL_Event& event);
   void handle_text(const char* utf8);
@@ -75,7 +75,8 @@ class SdlMachine : public Machine {
   double motion_y_ = 0.0;
   int left_presses_ = 0;
   int right_presses_ = 0;
-  bool input_ended_ = false;
+  enum class StandardInput { open, ending, ended };
+  StandardInput input_ = StandardInput::open;
 };
 
 // The window machine (or, without a display, the terminal fallback described above).

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The program in a real window on a virtual X display: keys typed into the window move the main
+# menu exactly as the same keys do in a headless run, the window shows the same picture (scaled,
+# the clock aside), and Esc then "y" end the program with status 0.
+# Usage: real_window.sh KORVAND SOURCE_DIR
+set -u
+korvand=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+
+for tool in Xvfb xdotool xwd python3; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed"
+    exit 0
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+korvand_pid=
+cleanup() {
+  # The window takes a termination signal as a close, which only asks; so it is killed outright.
+  [ -n "$korvand_pid" ] && kill -KILL "$korvand_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# A free display: the server picks the number itself and writes it to the file.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb gave no display number"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+"$korvand" init "$work/ws" >/dev/null || fail "korvand init"
+cd "$work/ws" || fail "no workspace"
+
+# The headless run of the same keys, for the picture the window must show.
+printf 'key Down\nkey Down\nsnap menu\n' >"$work/keys"
+"$korvand" --keys "$work/keys" --snapshot "$work/snaps" >/dev/null 2>&1 ||
+  fail "headless run failed"
+[ -s "$work/snaps/menu.png" ] || fail "no headless snapshot"
+
+# In a sanitizer build the leak check would report what the display libraries keep at exit
+# (D-Bus, Mesa); the headless runs of the same program check our own memory.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_VIDEODRIVER=x11 \
+  "$korvand" >"$work/korvand.out" 2>&1 &
+korvand_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^KORVAND 3D$' | head -n1)
+[ -n "$window" ] || fail "no window titled KORVAND 3D appeared"
+xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+xdotool key --delay 100 Down Down
+
+# The picture follows the keys within a moment; compare until it matches or time runs out.
+clock="400,8,639,15"  # row 2, columns 51 to 80: the clock differs between the runs
+matched=0
+for _ in $(seq 10); do
+  sleep 0.5
+  xwd -silent -id "$window" >"$work/window.xwd" || fail "no screenshot of the window"
+  if python3 "$here/compare_window.py" "$work/window.xwd" "$work/snaps/menu.png" \
+    --exclude "$clock" 2>"$work/compare.log"; then
+    matched=1
+    break
+  fi
+done
+[ "$matched" = 1 ] || fail "the window differs from the headless snapshot: $(cat "$work/compare.log")"
+
+xdotool key Escape
+sleep 0.5
+xdotool key y
+for _ in $(seq 100); do
+  kill -0 "$korvand_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$korvand_pid" 2>/dev/null && fail "the program did not end after Esc and y"
+wait "$korvand_pid"
+status=$?
+korvand_pid=
+[ "$status" = 0 ] || fail "exit status $status: $(cat "$work/korvand.out")"
+echo "real window: keys, picture and exit as in the headless run"
