@@ -15,6 +15,11 @@ class BreakChannel {
   // True when a typed key or a raised code waits. Cheap enough to call between statements:
   // implementations that serve a window pump its events here at a capped rate.
   virtual bool key_waiting() = 0;
+
+  // Shows the picture, waits for the next key or raised code and returns it (a character, or
+  // the scan code of an extended key). For the few core steps that stop and ask, such as the
+  // diagnostic overlay. A channel with nobody to ask (batch runs, tests) answers Esc.
+  virtual int wait_key() { return 27; }
 };
 
 }  // namespace korvand::platform

@@ -103,8 +103,11 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 int create_temporary(const fs::path& path, fs::path& temporary) {
   std::random_device entropy;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    temporary = path.parent_path() /
-                ("." + path.filename().string() + ".tmp" + std::to_string(entropy() % 1000000));
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".tmp";
+    name += std::to_string(entropy() % 1000000);
+    temporary = path.parent_path() / name;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

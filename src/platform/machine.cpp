@@ -18,4 +18,9 @@ bool Machine::key_waiting() {
   return keyboard_.key_waiting();
 }
 
+int Machine::wait_key() {
+  while (!keyboard_.key_waiting()) wait_for_input(50);
+  return keyboard_.read().value_or(0);
+}
+
 }  // namespace korvand::platform

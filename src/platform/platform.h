@@ -153,6 +153,7 @@ class Machine : public BreakChannel {
   // BreakChannel
   void raise(int code) override { keyboard_.push_back(code); }
   bool key_waiting() override;
+  int wait_key() override;
 
  protected:
   // Lets a backend process events during long work; called from key_waiting.

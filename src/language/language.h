@@ -1,0 +1,10 @@
+#pragma once
+// The detail language: tokens, expressions, variables, strings and data files.
+
+#include "language/codes.h"
+#include "language/data_files.h"
+#include "language/expressions.h"
+#include "language/random.h"
+#include "language/strings.h"
+#include "language/tokens.h"
+#include "language/variables.h"
