@@ -1,6 +1,7 @@
 #include <array>
 #include <string_view>
 
+#include "editors/playback_screen.h"
 #include "startup/program.h"
 
 namespace korvand::startup {
@@ -19,18 +20,24 @@ constexpr std::string_view menu_function_keys = "1";
 
 int move_selection(int selection, int key_code) {
   switch (key_code) {
-    case key::down: return selection < function_key_row ? selection + 1 : selection;
-    case key::up: return selection > 1 ? selection - 1 : selection;
+    case key::down:
+      return selection < function_key_row ? selection + 1 : selection;
+    case key::up:
+      return selection > 1 ? selection - 1 : selection;
     case key::home:
-    case key::page_up: return 1;
+    case key::page_up:
+      return 1;
     case key::end:
-    case key::page_down: return function_key_row;
-    default: return selection;
+    case key::page_down:
+      return function_key_row;
+    default:
+      return selection;
   }
 }
 
-// Entries whose screens are not built yet return to the menu at once.
+// Entries whose screens are not built yet (1, 2, 3 and 5) return to the menu at once.
 void run_entry(textui::Console& console, Environment& environment, int entry) {
+  if (entry == 4) editors::play_videos(console, environment);
   if (entry == 5) textui::init_mouse(console, setting_switch(environment, Setting::mouse_driver));
 }
 

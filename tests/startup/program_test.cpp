@@ -187,7 +187,7 @@ TEST_F(ProgramFixture, SelectionMovesWithKeysLettersAndMouse) {
       "key Home\nkey P\nsnap letter_p\n"
       "key H\nsnap letter_h\n"
       "key PgDn\nkey Down\nsnap still_row\n"
-      "key Home\ntype 4\nsnap after_playback\n"
+      "key Home\ntype 4\nkey Esc\nsnap after_playback\n"
       "mouse 0 20\nsnap mouse_down\n"
       "key Esc\nkey y\n";
   EXPECT_EQ(run(script), 0);

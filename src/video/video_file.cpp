@@ -1,0 +1,223 @@
+#include "video/video_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <span>
+#include <vector>
+
+namespace korvand::video {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Appends a whole record (with the file header first when the file is new or empty, if one is
+// given); on any failure the file is cut back to its old length, or removed when it was new.
+bool append_record(const fs::path& path, std::span<const std::uint8_t> header,
+                   const VideoFrame& frame) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat before {};
+  bool ok = ::fstat(fd, &before) == 0;
+  const bool fresh = ok && before.st_size == 0;
+  if (ok && fresh && !header.empty()) ok = write_all(fd, header);
+  ok = ok && write_all(fd, encode_record_header(frame)) && write_all(fd, frame.data);
+  if (!ok && before.st_size > 0) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, before.st_size);
+  }
+  const bool closed = ::close(fd) == 0;
+  if (!ok && fresh) ::unlink(path.c_str());
+  return ok && closed;
+}
+
+bool is_video_file(const fs::path& path) {
+  FrameReader reader(path);
+  return reader.status() == FrameReader::Status::ok;
+}
+
+}  // namespace
+
+std::uint32_t write_key_frame(const Screen& screen, const Palette& palette, const fs::path& path,
+                              platform::BreakChannel& channel) {
+  const VideoFrame frame = encode_key_frame(screen, channel);
+  // A key of the user's or the coding's own code cancels the write.
+  if (channel.key_waiting() || frame.data.empty()) return 0;
+  if (!append_record(path, encode_file_header(palette), frame)) {
+    channel.raise(pending::frame_error);
+    return 0;
+  }
+  return frame.size();
+}
+
+void write_delta_frame(const Screen& screen, const Screen& previous, const fs::path& path,
+                       platform::BreakChannel& channel) {
+  if (!is_video_file(path)) {
+    channel.raise(pending::frame_error);
+    return;
+  }
+  const VideoFrame frame = encode_delta_frame(screen, previous, channel);
+  if (frame.data.empty()) return;
+  if (!append_record(path, {}, frame)) channel.raise(pending::frame_error);
+}
+
+int probe_video(const fs::path& path, std::uint32_t& total) {
+  total = 0;
+  FrameReader reader(path);
+  switch (reader.status()) {
+    case FrameReader::Status::missing:
+      return probe_missing;
+    case FrameReader::Status::wrong_version:
+      return probe_wrong_version;
+    case FrameReader::Status::damaged:
+      return probe_damaged;
+    case FrameReader::Status::ok:
+      break;
+  }
+  int count = 0;
+  std::uint32_t sum = 0;
+  for (RecordHeader header;;) {
+    switch (reader.skip(header)) {
+      case FrameReader::Next::frame:
+        ++count;
+        sum += header.size;
+        continue;
+      case FrameReader::Next::end:
+        total = sum;
+        return count;
+      case FrameReader::Next::damaged:
+      case FrameReader::Next::out_of_memory:
+        return probe_damaged;
+    }
+  }
+}
+
+int read_video_palette(Palette& palette, const fs::path& path, platform::BreakChannel& channel) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  if (!in || fs::is_directory(path, ec)) {
+    channel.raise(pending::file_not_found);
+    return 1;
+  }
+  std::array<std::uint8_t, file_header_size> header{};
+  in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  if (in.gcount() != static_cast<std::streamsize>(header.size()) ||
+      decode_version(std::span(header).first<2>()) != file_version) {
+    return 0;
+  }
+  palette = decode_palette(std::span(header).subspan<palette_offset, palette_size>());
+  return 1;
+}
+
+std::optional<VideoFrame> read_video_frame(const fs::path& path, int frame_number,
+                                           platform::BreakChannel& channel) {
+  FrameReader reader(path);
+  if (reader.status() == FrameReader::Status::missing) {
+    channel.raise(pending::file_not_found);
+    return std::nullopt;
+  }
+  const auto fail = [&](int code) {
+    channel.raise(code);
+    return std::nullopt;
+  };
+  if (reader.status() != FrameReader::Status::ok || frame_number < 0) {
+    return fail(pending::frame_error);
+  }
+  for (int skipped = 0; skipped < frame_number; ++skipped) {
+    RecordHeader header;
+    if (reader.skip(header) != FrameReader::Next::frame) return fail(pending::frame_error);
+  }
+  VideoFrame frame;
+  switch (reader.read(frame)) {
+    case FrameReader::Next::frame:
+      return frame;
+    case FrameReader::Next::out_of_memory:
+      return fail(pending::out_of_memory);
+    default:
+      return fail(pending::frame_error);
+  }
+}
+
+FrameReader::FrameReader(const fs::path& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return;
+  in_.open(path, std::ios::binary);
+  if (!in_) return;
+  in_.seekg(0, std::ios::end);
+  const std::streamoff size = in_.tellg();
+  in_.seekg(0);
+  if (size < 0) return;
+  file_size_ = static_cast<std::uint64_t>(size);
+  std::array<std::uint8_t, 2> version{};
+  if (!read_bytes(version.data(), version.size()) || decode_version(version) != file_version) {
+    status_ = Status::wrong_version;
+    return;
+  }
+  status_ = file_size_ < file_header_size ? Status::damaged : Status::ok;
+  seek(0);
+}
+
+bool FrameReader::seek(std::uint64_t offset) {
+  if (status_ != Status::ok || offset > file_size_ - file_header_size) return false;
+  in_.clear();
+  in_.seekg(static_cast<std::streamoff>(file_header_size + offset));
+  position_ = file_header_size + offset;
+  return static_cast<bool>(in_);
+}
+
+bool FrameReader::read_bytes(std::uint8_t* out, std::size_t count) {
+  in_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count));
+  if (in_.gcount() != static_cast<std::streamsize>(count)) return false;
+  position_ += count;
+  return true;
+}
+
+FrameReader::Next FrameReader::read_header(RecordHeader& header) {
+  if (status_ != Status::ok) return Next::damaged;
+  if (position_ == file_size_) return Next::end;
+  std::array<std::uint8_t, record_header_size> bytes{};
+  if (file_size_ - position_ < bytes.size() || !read_bytes(bytes.data(), bytes.size())) {
+    return Next::damaged;
+  }
+  header = decode_record_header(bytes);
+  // No reader can hold more than this, and none may read past the file.
+  if (header.size > max_frame_data || header.size > file_size_ - position_) return Next::damaged;
+  return Next::frame;
+}
+
+FrameReader::Next FrameReader::read(VideoFrame& frame) {
+  RecordHeader header;
+  const Next next = read_header(header);
+  if (next != Next::frame) return next;
+  std::vector<std::uint8_t> data;
+  try {
+    data.resize(header.size);
+  } catch (const std::bad_alloc&) {
+    return Next::out_of_memory;
+  }
+  if (!read_bytes(data.data(), data.size())) return Next::damaged;
+  auto decoded = decode_frame(header, std::move(data));
+  if (!decoded) return Next::damaged;
+  frame = std::move(*decoded);
+  return Next::frame;
+}
+
+FrameReader::Next FrameReader::skip(RecordHeader& header) {
+  const Next next = read_header(header);
+  if (next != Next::frame) return next;
+  return seek(position() + header.size) ? Next::frame : Next::damaged;
+}
+
+}  // namespace korvand::video
