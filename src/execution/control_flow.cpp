@@ -1,0 +1,224 @@
+// IF, ELSE, WHILE, FOR, CALL, POST, the assignments that the draw loops repeat, and the
+// unwinding of loop and call frames.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "execution/detail/operands.h"
+#include "execution/detail/statements.h"
+#include "execution/draw_loops.h"
+#include "language/blocks.h"
+#include "language/codes.h"
+#include "language/expressions.h"
+
+namespace korvand::execution::detail {
+namespace {
+
+namespace keyword = language::keyword;
+
+// The frame's saved state comes back: the part's transformations, the local colour and luster,
+// and the drawing state's quality, mode, wire and fast.
+template <typename Frame>
+void restore(PartRun& run, const Frame& frame) {
+  ExecutionState& s = run.state;
+  DrawState& d = run.draw_state();
+  s.positions.count = frame.saved_position_count;
+  s.positions.first = frame.saved_position_first;
+  s.colour = frame.saved_colour;
+  s.luster = frame.saved_luster;
+  d.quality = frame.saved_quality;
+  d.mode = frame.saved_mode;
+  d.wire = frame.saved_wire;
+  d.fast = frame.saved_fast;
+}
+
+template <typename Frame>
+void save(const PartRun& run, Frame& frame) {
+  const ExecutionState& s = run.state;
+  const DrawState& d = run.inputs.draw_state;
+  frame.saved_position_count = s.positions.count;
+  frame.saved_position_first = s.positions.first;
+  frame.saved_colour = s.colour;
+  frame.saved_luster = s.luster;
+  frame.saved_quality = d.quality;
+  frame.saved_mode = d.mode;
+  frame.saved_wire = d.wire;
+  frame.saved_fast = d.fast;
+}
+
+// The jump over a block whose test was false; an ELSE that follows at the same indentation is
+// then pending.
+void skip_block(PartRun& run, int line) {
+  const int end = block_end(run.tokens(line));
+  run.jump(end);
+  if (end >= run.line_count()) return;
+  const language::TokenLine& next = run.tokens(end);
+  if (!next.empty() && next[0].code == keyword::else_ &&
+      language::indentation(next) == language::indentation(run.tokens(line))) {
+    run.state.pending_else = 1;
+  }
+}
+
+// The loop steps at the loop block end: repeated at once while the block is empty, and polled
+// now and then, since no statement runs (and so no break test) meanwhile.
+constexpr int empty_block_poll_interval = 4096;
+
+bool run_loop_steps(PartRun& run, int& index) {
+  ExecutionState& s = run.state;
+  int repeats = 0;
+  while (index == s.loop_block_end && loop_in_progress(s)) {
+    const LoopStep step = loop_step(run);
+    index = step.next_line;
+    if (index != s.loop_block_end) break;
+    const bool poll = step.new_ring || ++repeats % empty_block_poll_interval == 0;
+    if (poll && run.channel().key_waiting()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void assignment(PartRun& run, int line, std::size_t index) {
+  ExecutionState& s = run.state;
+  language::LineRef ref = run.line(line);
+  language::assign_statement(ref, index, s.c0);
+  // Element and string assignments are made in C0 alone.
+  const std::uint8_t after = ref.code(index + 1);
+  if (after == language::symbol::open_bracket || after == language::symbol::dollar) return;
+  if (s.slots[1].active != 0 || s.circle.active != 0) language::assign_statement(ref, index, s.c1);
+  if (s.slots[2].active != 0) {
+    language::assign_statement(ref, index, s.c2);
+    language::assign_statement(ref, index, s.c3);
+  }
+}
+
+// IF condition [LET A = ...], from the IF at keyword_index (1 after ELSE).
+void if_statement(PartRun& run, int line, std::size_t keyword_index) {
+  ExecutionState& s = run.state;
+  s.pending_else = 0;
+  language::LineRef ref = run.line(line);
+  const std::size_t after = language::evaluate_condition(ref, keyword_index, s.c0);
+  if (s.c0.condition == 0) {
+    skip_block(run, line);
+    return;
+  }
+  if (ref.code(after) == keyword::let) assignment(run, line, after + 1);
+}
+
+// ELSE [IF condition [LET ...] | LET A = v | COLOR c]: runs only right after a false test.
+void else_statement(PartRun& run, int line) {
+  ExecutionState& s = run.state;
+  if (s.pending_else == 0) {
+    run.jump(block_end(run.tokens(line)));
+    return;
+  }
+  s.pending_else = 0;
+  language::LineRef ref = run.line(line);
+  switch (ref.code(1)) {
+    case keyword::if_:
+      if_statement(run, line, 1);
+      break;
+    case keyword::let:
+      assignment(run, line, 2);
+      break;
+    case keyword::color:
+      s.colour = language::to_int16(Operands(ref, s.c0, 2).number());
+      break;
+    default:
+      break;  // its block follows
+  }
+}
+
+// WHILE condition
+void while_statement(PartRun& run, int line) {
+  ExecutionState& s = run.state;
+  language::evaluate_condition(run.line(line), 0, s.c0);
+  if (s.c0.condition == 0) {
+    run.jump(block_end(run.tokens(line)));
+    return;
+  }
+  s.while_stack.push(
+      {static_cast<std::int16_t>(line), static_cast<std::int16_t>(block_end(run.tokens(line)))});
+}
+
+// FOR A = x TO y [STEP s]
+//  0  1 2 3
+void for_statement(PartRun& run, int line) {
+  ExecutionState& s = run.state;
+  language::LineRef ref = run.line(line);
+  Operands operands(ref, s.c0, 3);
+  ForFrame frame;
+  frame.body_line = static_cast<std::int16_t>(line + 1);
+  frame.end_line = static_cast<std::int16_t>(block_end(ref.tokens));
+  frame.loop_variable = letter_index(ref.code(1));
+  frame.start = operands.number();
+  frame.limit = operands.number();
+  if (operands.peek() == keyword::step) {
+    operands.pass();
+    frame.step = operands.number();
+  }
+  save(run, frame);
+  s.c0.letters[static_cast<std::size_t>(frame.loop_variable)] = frame.start;
+  // A full stack refuses the frame; the check after the statement reports the depth.
+  s.for_stack.push(frame);
+}
+
+// CALL label: on to the LABEL line, back after its block.
+void call_statement(PartRun& run, int line) {
+  const int target = language::link_byte(run.tokens(line), 1);
+  if (target >= run.line_count()) return;
+  CallFrame frame;
+  frame.return_line = static_cast<std::int16_t>(line + 1);
+  frame.end_line = static_cast<std::int16_t>(block_end(run.tokens(target)));
+  save(run, frame);
+  run.state.call_stack.push(frame);
+  run.jump(target);
+}
+
+// POST: the transformations made so far in this iteration stay for the following ones.
+void post_statement(PartRun& run, int) {
+  ExecutionState& s = run.state;
+  if (s.for_stack.empty()) return;
+  s.for_stack.top().saved_position_count = s.positions.count;
+  s.for_stack.top().saved_position_first = s.positions.first;
+}
+
+void block_test_result(PartRun& run, int line) {
+  run.state.pending_else = 0;
+  if (run.state.c0.condition == 0) skip_block(run, line);
+}
+
+bool continue_at(PartRun& run, int& index) {
+  ExecutionState& s = run.state;
+  if (!run_loop_steps(run, index)) return false;
+  for (;;) {
+    if (!s.for_stack.empty() && index == s.for_stack.top().end_line) {
+      const ForFrame frame = s.for_stack.top();
+      s.for_stack.pop();
+      restore(run, frame);
+      float& variable = s.c0.letters[static_cast<std::size_t>(frame.loop_variable)];
+      variable = static_cast<float>(double{variable} + frame.step);
+      if (language::lies_between(frame.start, variable, frame.limit)) {
+        index = frame.body_line;
+        s.for_stack.push(frame);
+      }
+      continue;
+    }
+    if (!s.while_stack.empty() && index == s.while_stack.top().end_line) {
+      index = s.while_stack.top().while_line;  // its condition is tested again
+      s.while_stack.pop();
+      return true;
+    }
+    if (!s.call_stack.empty() && index == s.call_stack.top().end_line) {
+      const CallFrame frame = s.call_stack.top();
+      s.call_stack.pop();
+      index = frame.return_line;
+      restore(run, frame);
+      if (!run_loop_steps(run, index)) return false;
+      continue;
+    }
+    return true;
+  }
+}
+
+}  // namespace korvand::execution::detail

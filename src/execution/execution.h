@@ -1,0 +1,12 @@
+#pragma once
+// Statement execution: the drawing state, the working state of an object part and the checks
+// after every statement.
+
+#include "execution/draw_loops.h"
+#include "execution/draw_state.h"
+#include "execution/execution_state.h"
+#include "execution/executor.h"
+#include "execution/geometry.h"
+#include "execution/statement_checks.h"
+#include "execution/text_regions.h"
+#include "execution/view_params.h"

@@ -1,0 +1,42 @@
+#pragma once
+// The checks after every statement. Each raises one pending code on the channel of C0's run
+// (first push wins there), stores the line message in the DrawState and returns true; or does
+// nothing and returns false. The code-24 errors also count an error in C0, so that execution
+// stops after the statement even in fast mode, where only that count is tested.
+
+#include "execution/draw_state.h"
+#include "execution/execution_state.h"
+#include "execution/geometry.h"
+#include "language/variables.h"
+
+namespace korvand::execution {
+
+// After every statement of object part details and of action details, first found wins:
+//   C0 evaluation errors      23, C0's message
+//   C0 string errors          28, C0's message
+//   for depth 10              24 "Too many nested for loops"
+//   while depth 10            24 "Too many nested while loops"
+//   call depth 10             24 "Too many nested calls"
+//   position count >= 30      24 "Position list overflow"
+//   mode outside 0 to 99      24 "Drawing mode 0 to 99"
+//   mode 0 with wire          24 "Mode zero wire frame"
+//   quality outside [0, 10)   24 "Quality 0 to 10"
+//   colour outside 0 to 255   24 "Color 0 to 255"
+//   luster outside 0 to 2     24 "Luster 0 to 2"
+bool validate_after_statement(DrawState& draw_state, language::VariableSet& c0,
+                              const PositionList& positions, const CallStack& calls,
+                              const WhileStack& whiles, const ForStack& fors);
+
+// The executor's own check on the part's state, first found wins, all code 24:
+//   circular count 1 while a draw loop runs   "Circular loop mixed with draw loop"
+//   circular count above 1                    "Circular loops in conflict"
+//   local colour outside 0 to 255             "Color 0 to 255"
+//   local quality outside [0, 10)             "Quality 0 to 10"
+//   local luster outside 0 to 2               "Luster 0 to 2"
+bool validate_part_settings(ExecutionState& state, DrawState& draw_state);
+
+// Both, in that order, as the executor runs them after each statement of a part. The second
+// runs only when the first found nothing, so that the report names the first error alone.
+bool check_part_statement(ExecutionState& state, DrawState& draw_state);
+
+}  // namespace korvand::execution

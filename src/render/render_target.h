@@ -1,0 +1,84 @@
+#pragma once
+// What one frame is drawn into: the screen, the depth of every pixel, the luster of every pixel
+// and the last point given to the depth-tested plot. One record per frame, so that frames can be
+// drawn side by side.
+//
+// Pixel k (0 to 63999) is screen byte k, row by row from the top. Its depth is depth[k], the
+// camera-space z of what was drawn there (larger is farther). Its luster (0 to 2) is bits
+// 2 * (k mod 4) and 2 * (k mod 4) + 1 of luster byte k div 4.
+//
+// Centred coordinates (sx right, sy up from the screen centre) address pixel
+//   (100 - ceil(sy)) * 320 + 160 + floor(sx).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "render/screen.h"
+
+namespace korvand::render {
+
+inline constexpr int luster_map_size = screen_size / 4;
+// Every frame starts at this depth: the float nearest 1e15.
+inline constexpr float far_depth = 1e15f;
+
+using DepthBuffer = std::array<float, screen_size>;
+using LusterMap = std::array<std::uint8_t, luster_map_size>;
+
+struct PlottedPoint {
+  float sx = 0.0f;
+  float sy = 0.0f;
+};
+
+// The colour and luster a primitive draws with.
+struct Ink {
+  std::uint8_t colour = 0;  // 0 is the background and is never drawn
+  std::uint8_t luster = 0;  // 0 to 2
+};
+
+struct RenderTarget {
+  Screen screen{};
+  DepthBuffer depth{};
+  LusterMap luster{};
+  PlottedPoint last_plotted;  // of the latest plot_depth_tested, whether it wrote or not
+};
+
+// A frame's target with every depth far and every luster 0 and a clear screen; empty when the
+// memory cannot be had (the caller raises "Out of memory").
+std::unique_ptr<RenderTarget> make_render_target();
+// What the camera runner does to the depth memory at the start of every frame.
+void reset_depth_memory(RenderTarget& target);
+
+// The one way a drawing statement or primitive puts a pixel on the screen. Only the pixel index
+// is tested: callers clip to the window first. Colour 0 writes nothing; otherwise the pixel is
+// drawn when its stored depth is >= z, so of two equal depths the later drawing wins (and a z
+// that is not a number never is).
+void plot_depth_tested(RenderTarget& target, float sx, float sy, float z, Ink ink);
+
+std::uint8_t luster_at(const LusterMap& luster, int pixel);
+void set_luster(LusterMap& luster, int pixel, std::uint8_t value);
+// Copies the two luster bits of source to target; pixels outside the screen are left alone.
+void luster_copy(LusterMap& luster, int target, int source);
+
+// The pixel index of centred coordinates, or -1 when it lies outside 0 to 63999 (whatever the
+// coordinates: huge, infinite or not a number).
+int centred_pixel(double sx, double sy);
+
+namespace detail {
+
+// The plot's write, given the index: the part that runs for every pixel of every surface.
+inline void plot_pixel(RenderTarget& target, int k, float z, Ink ink) {
+  const auto index = static_cast<std::size_t>(k);
+  if (ink.colour == 0) return;
+  // Discard what lies behind the surface already there; a z that is no number is discarded too.
+  if (!(target.depth[index] >= z)) return;
+  const int shift = 2 * (k & 3);
+  std::uint8_t& bits = target.luster[index >> 2];
+  bits = static_cast<std::uint8_t>((bits & ~(3 << shift)) | ((ink.luster & 3) << shift));
+  target.screen[index] = ink.colour;
+  target.depth[index] = z;
+}
+
+}  // namespace detail
+
+}  // namespace korvand::render

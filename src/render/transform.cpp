@@ -1,0 +1,191 @@
+// Position lists: applying them and the statements that append to them.
+
+#include "render/transform.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "render/detail/checked_value.h"
+#include "render/detail/operands.h"
+
+namespace korvand::render {
+namespace {
+
+using execution::axis_x;
+using execution::axis_y;
+using execution::axis_z;
+using execution::position_capacity;
+using execution::rotate_kind;
+using execution::shift_kind;
+
+// The active range of a list, never beyond its storage.
+struct Range {
+  int first;
+  int end;
+};
+Range active(const PositionList& list) {
+  const int end = std::clamp<int>(list.count, 0, position_capacity);
+  return {std::clamp<int>(list.first, 0, end), end};
+}
+
+void rotate_pair(float& a, float& b, double angle) {
+  if (angle == 0.0 || (a == 0.0f && b == 0.0f)) return;
+  const double r = std::sqrt(double{a} * a + double{b} * b);
+  const double theta = std::atan2(double{a}, double{b}) + angle;
+  a = static_cast<float>(r * std::sin(theta));
+  b = static_cast<float>(r * std::cos(theta));
+}
+
+Point3 origin_forward(const PositionList& list) {
+  Point3 origin;
+  apply_list_forward(origin, list);
+  return origin;
+}
+
+// atan2 whose both-zero case is 0 whatever the zeros' signs.
+double angle_of(double y, double x) {
+  return (y == 0.0 && x == 0.0) ? 0.0 : std::atan2(y, x);
+}
+
+}  // namespace
+
+void apply_entry(Point3& point, int kind, float value) {
+  switch (kind) {
+    case 0:
+      point.x = static_cast<float>(double{point.x} + value);
+      break;
+    case 1:
+      point.y = static_cast<float>(double{point.y} + value);
+      break;
+    case 2:
+      point.z = static_cast<float>(double{point.z} + value);
+      break;
+    case 3:
+      rotate_pair(point.y, point.z, value);
+      break;
+    case 4:
+      rotate_pair(point.z, point.x, value);
+      break;
+    case 5:
+      rotate_pair(point.x, point.y, value);
+      break;
+    default:
+      break;
+  }
+}
+
+void apply_list_forward(Point3& point, const PositionList& list) {
+  const Range range = active(list);
+  for (int i = range.end - 1; i >= range.first; --i) {
+    apply_entry(point, list.kinds[static_cast<std::size_t>(i)],
+                list.values[static_cast<std::size_t>(i)]);
+  }
+}
+
+void apply_list_inverse(Point3& point, const PositionList& list) {
+  const Range range = active(list);
+  for (int i = range.first; i < range.end; ++i) {
+    apply_entry(point, list.kinds[static_cast<std::size_t>(i)],
+                -list.values[static_cast<std::size_t>(i)]);
+  }
+}
+
+Point3 to_camera_space(Point3 point, const TransformLists& lists) {
+  apply_list_forward(point, lists.part);
+  apply_list_forward(point, lists.placement);
+  apply_list_inverse(point, lists.camera);
+  return point;
+}
+
+// SHIFT axis , v
+void shift_statement(language::LineRef line, language::VariableSet& c0, PositionList& list) {
+  detail::OperandReader operands(line, c0, 1);
+  const int axis = detail::axis_of(operands.word());
+  const float value = operands.number();
+  if (axis < 0 || !operands.ok()) return;
+  list.append(shift_kind(axis), value);
+}
+
+// ROTATE axis , v
+void rotate_statement(language::LineRef line, language::VariableSet& c0, PositionList& list) {
+  detail::OperandReader operands(line, c0, 1);
+  const int axis = detail::axis_of(operands.word());
+  const float value = operands.number();
+  if (axis < 0 || !operands.ok()) return;
+  list.append(rotate_kind(axis), value);
+}
+
+// POSITION x , y , z
+void position_statement(language::LineRef line, language::VariableSet& c0, PositionList& list) {
+  detail::OperandReader operands(line, c0, 1);
+  const float x = operands.number();
+  const float y = operands.number();
+  const float z = operands.number();
+  if (!operands.ok()) return;
+  list.first = list.count;  // the frame becomes a pure translation
+  list.append(shift_kind(axis_x), x);
+  list.append(shift_kind(axis_y), y);
+  list.append(shift_kind(axis_z), z);
+}
+
+// POLAR axis , r , theta: to the point at distance r from the axis, at the angle ROTATE about
+// that axis turns by theta.
+void polar_statement(language::LineRef line, language::VariableSet& c0, PositionList& list) {
+  static constexpr std::array<std::array<int, 2>, 3> pairs{
+      {{axis_y, axis_z}, {axis_z, axis_x}, {axis_x, axis_y}}};
+  detail::OperandReader operands(line, c0, 1);
+  const int axis = detail::axis_of(operands.word());
+  const double r = operands.number();
+  const double theta = operands.number();
+  if (axis < 0 || !operands.ok()) return;
+  const auto& pair = pairs[static_cast<std::size_t>(axis)];
+  list.append(shift_kind(pair[0]), static_cast<float>(r * std::cos(theta)));
+  list.append(shift_kind(pair[1]), static_cast<float>(-r * std::sin(theta)));
+}
+
+// ALIGN axis , tx , ty , tz: the frame stays where it is and turns its named axis towards the
+// target, first about the axis R, then about Q.
+void align_statement(language::LineRef line, language::VariableSet& c0, PositionList& list) {
+  // (P, Q, R) for the axes X, Y, Z.
+  static constexpr std::array<std::array<int, 3>, 3> frames{
+      {{axis_x, axis_z, axis_y}, {axis_y, axis_x, axis_z}, {axis_z, axis_y, axis_x}}};
+  detail::OperandReader operands(line, c0, 1);
+  const int axis = detail::axis_of(operands.word());
+  Point3 target;
+  target.x = operands.number();
+  target.y = operands.number();
+  target.z = operands.number();
+  if (axis < 0 || !operands.ok()) return;
+
+  const Point3 origin = origin_forward(list);
+  const std::array<double, 3> d{double{target.x} - origin.x, double{target.y} - origin.y,
+                                double{target.z} - origin.z};
+  const auto& [p, q, r] = frames[static_cast<std::size_t>(axis)];
+  list.first = list.count;
+  list.append(shift_kind(axis_x), origin.x);
+  list.append(shift_kind(axis_y), origin.y);
+  list.append(shift_kind(axis_z), origin.z);
+  const double alpha = angle_of(d[static_cast<std::size_t>(q)], d[static_cast<std::size_t>(p)]);
+  list.append(rotate_kind(r), static_cast<float>(alpha));
+  const double u = std::sqrt(d[static_cast<std::size_t>(p)] * d[static_cast<std::size_t>(p)] +
+                             d[static_cast<std::size_t>(q)] * d[static_cast<std::size_t>(q)]);
+  const double beta = -angle_of(d[static_cast<std::size_t>(r)], u);
+  list.append(rotate_kind(q), static_cast<float>(beta));
+}
+
+// DISPLACE A , B , C
+void displace_statement(language::LineRef line, language::VariableSet& c0,
+                        const PositionList& list) {
+  detail::OperandReader operands(line, c0, 1);
+  const std::uint8_t a = operands.word();
+  const std::uint8_t b = operands.word();
+  const std::uint8_t c = operands.word();
+  const Point3 origin = origin_forward(list);
+  detail::store_letter(c0, a, origin.x);
+  detail::store_letter(c0, b, origin.y);
+  detail::store_letter(c0, c, origin.z);
+}
+
+}  // namespace korvand::render

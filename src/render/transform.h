@@ -1,0 +1,53 @@
+#pragma once
+// Position lists and the statements that build them. A list reads like a stack of frames: the
+// last statement's transformation is applied to a point first. Three lists act on every drawn
+// point: the part's own, the object's placement, and the camera's, which is applied inverted
+// and in statement order so that the camera is placed with the same statements as an object.
+//
+// Every step is computed in double and its result stored as float.
+
+#include "execution/geometry.h"
+#include "language/variables.h"
+
+namespace korvand::render {
+
+using execution::Point3;
+using execution::PositionList;
+
+// The three lists a point of object part details goes through.
+struct TransformLists {
+  const PositionList& part;
+  const PositionList& placement;
+  const PositionList& camera;
+};
+
+// One entry's effect: shifts add v to an axis; the rotation of kind 3, 4, 5 turns the pair
+// (y, z), (z, x), (x, y) through polar form, leaving the point alone when v is 0 or both
+// coordinates of the pair are 0.
+void apply_entry(Point3& point, int kind, float value);
+
+// Active entries from count - 1 down to first, each forward.
+void apply_list_forward(Point3& point, const PositionList& list);
+// Active entries from first up to count - 1, each inverted.
+void apply_list_inverse(Point3& point, const PositionList& list);
+// Part list forward, placement list forward, camera list inverse: x right, y up, z away.
+Point3 to_camera_space(Point3 point, const TransformLists& lists);
+
+// The statements; operands are evaluated in C0 from token 1, and an evaluation error leaves the
+// list unchanged. Appends beyond the capacity are refused by the list itself.
+//   SHIFT axis, v             (axis, v)
+//   ROTATE axis, v            (axis + 3, v)
+//   POSITION x, y, z          first <- count; (0, x), (1, y), (2, z)
+//   POLAR axis, r, theta      (a, r cos theta), (b, -r sin theta); (a, b) = (Y, Z), (Z, X), (X, Y)
+//   ALIGN axis, tx, ty, tz    first <- count; the frame's origin as three shifts, then two
+//                             rotations that turn the named axis towards the target
+//   DISPLACE A, B, C          A, B, C of C0 <- the frame's origin (this list alone)
+void shift_statement(language::LineRef line, language::VariableSet& c0, PositionList& list);
+void rotate_statement(language::LineRef line, language::VariableSet& c0, PositionList& list);
+void position_statement(language::LineRef line, language::VariableSet& c0, PositionList& list);
+void polar_statement(language::LineRef line, language::VariableSet& c0, PositionList& list);
+void align_statement(language::LineRef line, language::VariableSet& c0, PositionList& list);
+void displace_statement(language::LineRef line, language::VariableSet& c0,
+                        const PositionList& list);
+
+}  // namespace korvand::render
