@@ -11,10 +11,10 @@
 #include <memory>
 #include <sstream>
 
+#include "cli/commands.h"
 #include "platform/glyphs.h"
 #include "platform/headless/headless_machine.h"
 #include "startup/program.h"
-#include "startup/workspace.h"
 #ifdef KORVAND_HAVE_SDL
 #include "platform/sdl/sdl_machine.h"
 #endif
@@ -24,14 +24,18 @@ namespace {
 namespace fs = std::filesystem;
 namespace headless = korvand::platform::headless;
 
-constexpr int exit_usage = 2;
+using korvand::cli::exit_usage;
+
+#ifdef KORVAND_SOFT_FLOAT
+constexpr const char* build_variant = "software floating-point build";
+#else
+constexpr const char* build_variant = "coprocessor build";
+#endif
 
 struct Options {
   std::string keys;
   std::string snapshot;
   std::string clock;
-  std::string init_directory = ".";
-  bool force = false;
 };
 
 korvand::platform::LocalTime local_now() {
@@ -90,20 +94,12 @@ int run_in_window() {
 #endif
 }
 
-int run_init(const Options& options) {
-  std::string message;
-  const int status =
-      korvand::startup::init_workspace(options.init_directory, options.force, message);
-  (status == 0 ? std::cout : std::cerr) << message << (message.empty() ? "" : "\n");
-  return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Korvand 3D: describe 3D objects and animations, compile them to videos."};
   app.set_version_flag("--version",
-                       std::string("korvand ") + KORVAND_VERSION + " (coprocessor build)");
+                       std::string("korvand ") + KORVAND_VERSION + " (" + build_variant + ")");
   Options options;
   auto* keys = app.add_option("--keys", options.keys,
                               "run headless with keys from SCRIPT instead of a window");
@@ -115,10 +111,11 @@ int main(int argc, char** argv) {
   keys->needs(snapshot);
   clock->needs(keys);
 
-  auto* init =
-      app.add_subcommand("init", "make a workspace: KORVAND.CFG, KORVAND.RGB, KORVAND.FNF");
-  init->add_option("DIR", options.init_directory, "the workspace directory (default: .)");
-  init->add_flag("--force", options.force, "overwrite existing files");
+  // One add_*_command for each subcommand, in the order --help lists them.
+  const std::vector<korvand::cli::Subcommand> subcommands = {
+      korvand::cli::add_init_command(app), korvand::cli::add_info_command(app),
+      korvand::cli::add_export_command(app), korvand::cli::add_play_command(app),
+      korvand::cli::add_doc_command(app)};
   app.require_subcommand(0, 1);
 
   try {
@@ -130,10 +127,11 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return exit_usage;
+    return korvand::cli::fail(std::string(e.what()) + " (see korvand --help)", exit_usage);
   }
-  if (init->parsed()) return run_init(options);
+  for (const auto& subcommand : subcommands) {
+    if (subcommand.app->parsed()) return subcommand.run();
+  }
   if (!options.keys.empty()) return run_scripted(options);
   return run_in_window();
 }

@@ -1,0 +1,103 @@
+// korvand doc export / doc import: documents as UTF-8 text and back.
+
+#include <iostream>
+#include <memory>
+
+#include "cli/commands.h"
+#include "editors/document_text.h"
+#include "platform/files.h"
+
+namespace korvand::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Far more than any document or its text holds.
+constexpr std::size_t max_input_bytes = 64u << 20;
+
+struct Options {
+  std::string input;
+  std::string output;
+};
+
+int run_export(const Options& options) {
+  const auto kind = editors::document_kind(options.input);
+  if (!kind) return fail(options.input + ": not a .WBJ, .WNM or .WVF document", exit_usage);
+  const auto bytes = platform::read_file(options.input, max_input_bytes);
+  if (!bytes) return fail(options.input + ": cannot be read");
+  std::string text, error;
+  if (!editors::document_to_text(*kind, *bytes, text, error)) {
+    return fail(options.input + ": " + error);
+  }
+  if (options.output.empty() || options.output == "-") {
+    std::cout << text << std::flush;
+    return std::cout ? exit_success : fail("cannot write the text");
+  }
+  const std::span<const std::uint8_t> out(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                          text.size());
+  if (!platform::write_file_atomically(options.output, out, error)) {
+    return fail(options.output + ": " + error);
+  }
+  return exit_success;
+}
+
+// CUBE.WBJ.txt and CUBE.txt both become CUBE.WBJ beside the text.
+fs::path imported_path(const fs::path& text, editors::DocumentKind kind) {
+  fs::path path = text;
+  if (path.extension() == ".txt" || path.extension() == ".TXT") path.replace_extension();
+  if (editors::document_kind(path) != kind) {
+    path += "." + std::string(editors::kind_extension(kind));
+  }
+  return path;
+}
+
+int run_import(const Options& options) {
+  const auto text = platform::read_file(options.input, max_input_bytes);
+  if (!text) return fail(options.input + ": cannot be read");
+  editors::DocumentKind kind{};
+  std::vector<std::uint8_t> bytes;
+  int line = 0;
+  std::string error;
+  if (!editors::document_from_text(
+          std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), kind, bytes,
+          line, error)) {
+    std::cerr << options.input << ":" << line << ": " << error << "\n";
+    return exit_failure;
+  }
+  const fs::path output =
+      options.output.empty() ? imported_path(options.input, kind) : fs::path(options.output);
+  const auto output_kind = editors::document_kind(output);
+  if (output_kind && *output_kind != kind) {
+    return fail(output.string() + ": the text holds " +
+                    (kind == editors::DocumentKind::animation ? "an " : "a ") +
+                    std::string(editors::kind_extension(kind)) + " document",
+                exit_usage);
+  }
+  if (!platform::write_file_atomically(output, bytes, error)) {
+    return fail(output.string() + ": " + error);
+  }
+  return exit_success;
+}
+
+}  // namespace
+
+Subcommand add_doc_command(CLI::App& parent) {
+  auto export_options = std::make_shared<Options>();
+  auto import_options = std::make_shared<Options>();
+  auto* app = parent.add_subcommand("doc", "documents as UTF-8 text and back");
+  app->require_subcommand(1, 1);
+  auto* to_text = app->add_subcommand("export", "write a document (.WBJ, .WNM, .WVF) as text");
+  to_text->add_option("FILE", export_options->input, "the document")->required();
+  to_text->add_option("-o,--output", export_options->output,
+                      "the text file (default: standard output)");
+  auto* from_text = app->add_subcommand("import", "make the document a text describes");
+  from_text->add_option("TEXTFILE", import_options->input, "the text")->required();
+  from_text->add_option("-o,--output", import_options->output,
+                        "the document (default: TEXTFILE without .txt, with the kind's "
+                        "extension)");
+  return {app, [=] {
+            return to_text->parsed() ? run_export(*export_options) : run_import(*import_options);
+          }};
+}
+
+}  // namespace korvand::cli

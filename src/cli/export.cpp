@@ -1,0 +1,236 @@
+// korvand export VIDEO: the frames of a video file as an animated GIF, PNG pictures, or through
+// ffmpeg as MP4 or WebM.
+
+#include <unistd.h>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "cli/commands.h"
+#include "cli/export.h"
+#include "cli/ffmpeg_pipe.h"
+#include "cli/gif_writer.h"
+#include "cli/video_frames.h"
+#include "platform/files.h"
+#include "video/video_file.h"
+
+namespace korvand::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The standard timer's rate with two ticks a frame: playback's pace without a speed.
+constexpr double standard_frames_per_second = 1193182.0 / 65536.0 / 2.0;
+
+enum class Format { gif, png, frames, mp4, webm, unknown };
+
+Format format_of(const fs::path& output) {
+  std::string extension = output.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".gif") return Format::gif;
+  if (extension == ".png") return Format::png;
+  if (extension == ".mp4") return Format::mp4;
+  if (extension == ".webm") return Format::webm;
+  return Format::unknown;
+}
+
+// "frame N of M" on stderr while a long export runs, only when stderr is a terminal.
+class Progress {
+ public:
+  explicit Progress(const std::string& video) : shown_(isatty(STDERR_FILENO) == 1) {
+    std::uint32_t total = 0;
+    frames_ = shown_ ? video::probe_video(video, total) : 0;
+  }
+  ~Progress() {
+    if (shown_ && drawn_) std::cerr << "\r\033[K" << std::flush;
+  }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  void frame(int number) {
+    if (!shown_ || frames_ < 2) return;
+    std::cerr << "\rexport: frame " << number + 1 << " of " << frames_ << std::flush;
+    drawn_ = true;
+  }
+
+ private:
+  bool shown_;
+  bool drawn_ = false;
+  int frames_ = 0;
+};
+
+struct Options {
+  std::string video;
+  std::string output;
+  std::string frames;
+  double fps = 0;
+  int scale = 1;
+};
+
+int export_gif(const Options& options, double fps) {
+  std::unique_ptr<GifEncoder> encoder;
+  VideoSummary summary;
+  std::string error;
+  Progress progress(options.video);
+  const bool ok = read_video_pictures(
+      options.video, summary,
+      [&](int number, const video::Screen& screen) {
+        progress.frame(number);
+        const auto image = scaled_picture(screen, summary.palette, options.scale);
+        if (!encoder) {
+          encoder = std::make_unique<GifEncoder>(image.width, image.height, image.palette,
+                                                 gif_delay(fps));
+        }
+        return encoder->add_frame(image.pixels);
+      },
+      error);
+  if (!ok) return fail(options.video + ": " + error);
+  if (!encoder) return fail(options.video + ": no frames to export");
+  std::vector<std::uint8_t> bytes;
+  if (!encoder->finish(bytes, error)) return fail(options.output + ": " + error);
+  if (!platform::write_file_atomically(options.output, bytes, error)) {
+    return fail(options.output + ": " + error);
+  }
+  return exit_success;
+}
+
+int export_png(const Options& options) {
+  VideoSummary summary;
+  std::optional<platform::IndexedImage> first;
+  std::string error;
+  const bool ok = read_video_pictures(
+      options.video, summary,
+      [&](int, const video::Screen& screen) {
+        first = scaled_picture(screen, summary.palette, options.scale);
+        return false;
+      },
+      error);
+  if (!ok) return fail(options.video + ": " + error);
+  if (!first) return fail(options.video + ": no frames to export");
+  if (!platform::write_png(options.output, *first, error)) {
+    return fail(options.output + ": " + error);
+  }
+  return exit_success;
+}
+
+int export_frames(const Options& options) {
+  VideoSummary summary;
+  std::string error;
+  std::error_code ec;
+  fs::create_directories(options.frames, ec);
+  if (!fs::is_directory(options.frames)) return fail("cannot make directory " + options.frames);
+  Progress progress(options.video);
+  const bool ok = read_video_pictures(
+      options.video, summary,
+      [&](int number, const video::Screen& screen) {
+        progress.frame(number);
+        return platform::write_png(fs::path(options.frames) / frame_file_name(number),
+                                   scaled_picture(screen, summary.palette, options.scale), error);
+      },
+      error);
+  if (!ok) return fail(options.video + ": " + error);
+  return exit_success;
+}
+
+int export_ffmpeg(const Options& options, double fps) {
+  const auto program = find_program("ffmpeg");
+  if (!program) {
+    return fail(
+        "MP4 and WebM export need the ffmpeg program, which is not installed "
+        "(GIF and PNG export work without it)");
+  }
+  FfmpegPipe pipe;
+  VideoSummary summary;
+  std::string error;
+  bool started = false;
+  Progress progress(options.video);
+  const bool ok = read_video_pictures(
+      options.video, summary,
+      [&](int number, const video::Screen& screen) {
+        progress.frame(number);
+        const auto image = scaled_picture(screen, summary.palette, options.scale);
+        if (!started) {
+          if (!pipe.start(*program, options.output, image.width, image.height, fps, error)) {
+            return false;
+          }
+          started = true;
+        }
+        return pipe.write_frame(rgb_pixels(image), error);
+      },
+      error);
+  if (!ok || !error.empty()) return fail((ok ? options.output : options.video) + ": " + error);
+  if (!started) return fail(options.video + ": no frames to export");
+  if (!pipe.finish(error)) return fail(options.output + ": " + error);
+  return exit_success;
+}
+
+int run_export(const Options& options) {
+  if (options.output.empty() == options.frames.empty()) {
+    return fail("export takes either -o OUT.gif|OUT.png|OUT.mp4|OUT.webm or --frames DIR",
+                exit_usage);
+  }
+  const Format format = options.frames.empty() ? format_of(options.output) : Format::frames;
+  if (format == Format::unknown) {
+    return fail(options.output + ": the output must end in .gif, .png, .mp4 or .webm", exit_usage);
+  }
+  double fps = options.fps;
+  if (fps <= 0) {
+    const auto environment = load_settings();
+    const int speed = startup::setting_integer(environment, startup::Setting::playback_speed);
+    fps = speed > 0 ? speed : standard_frames_per_second;
+  }
+  switch (format) {
+    case Format::gif:
+      return export_gif(options, fps);
+    case Format::png:
+      return export_png(options);
+    case Format::frames:
+      return export_frames(options);
+    default:
+      return export_ffmpeg(options, fps);
+  }
+}
+
+}  // namespace
+
+std::string frame_file_name(int number) {
+  std::ostringstream name;
+  name << "frame" << std::setw(4) << std::setfill('0') << number + 1 << ".png";
+  return name.str();
+}
+
+std::vector<std::uint8_t> rgb_pixels(const platform::IndexedImage& image) {
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(image.pixels.size() * 3);
+  for (const auto pixel : image.pixels) {
+    const auto& colour = image.palette[pixel];
+    rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
+  }
+  return rgb;
+}
+
+Subcommand add_export_command(CLI::App& parent) {
+  auto options = std::make_shared<Options>();
+  auto* app = parent.add_subcommand(
+      "export", "write a video file as an animated GIF, PNG pictures, MP4 or WebM");
+  app->add_option("VIDEO", options->video, "the video file (.VDO)")->required();
+  auto* output = app->add_option("-o,--output", options->output,
+                                 "OUT.gif (animated), OUT.png (the first frame), OUT.mp4 or "
+                                 "OUT.webm (with ffmpeg)");
+  auto* frames =
+      app->add_option("--frames", options->frames, "a PNG picture per frame in this directory");
+  output->excludes(frames);
+  app->add_option("--fps", options->fps,
+                  "frames a second (default: the \"Playback speed\" setting)")
+      ->check(CLI::PositiveNumber);
+  app->add_option("--scale", options->scale, "enlarge K times, pixel by pixel (default 1)")
+      ->check(CLI::Range(1, 16));
+  return {app, [options] { return run_export(*options); }};
+}
+
+}  // namespace korvand::cli

@@ -1,0 +1,17 @@
+#pragma once
+// Pieces of the export subcommand that its tests check.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/picture.h"
+
+namespace korvand::cli {
+
+// frame0001.png for frame 0: in frame order when sorted by name.
+std::string frame_file_name(int number);
+// 8-bit red, green, blue a pixel, through the image's palette.
+std::vector<std::uint8_t> rgb_pixels(const platform::IndexedImage& image);
+
+}  // namespace korvand::cli

@@ -1,0 +1,114 @@
+#include "cli/ffmpeg_pipe.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+extern char** environ;
+
+namespace korvand::cli {
+
+std::optional<std::filesystem::path> find_program(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return std::nullopt;
+  std::stringstream directories(path);
+  std::string directory;
+  while (std::getline(directories, directory, ':')) {
+    if (directory.empty()) continue;
+    const auto candidate = std::filesystem::path(directory) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+FfmpegPipe::~FfmpegPipe() {
+  std::string ignored;
+  if (pid_ > 0) finish(ignored);
+}
+
+bool FfmpegPipe::start(const std::filesystem::path& program, const std::filesystem::path& output,
+                       int width, int height, double fps, std::string& error) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  const bool webm = output.extension() == ".webm" || output.extension() == ".WEBM";
+  // "file:" keeps ffmpeg from reading the name as a protocol or an option.
+  const std::string target = "file:" + output.string();
+  std::vector<std::string> arguments = {program.string(),
+                                        "-hide_banner",
+                                        "-loglevel",
+                                        "error",
+                                        "-y",
+                                        "-f",
+                                        "rawvideo",
+                                        "-pix_fmt",
+                                        "rgb24",
+                                        "-video_size",
+                                        std::to_string(width) + "x" + std::to_string(height),
+                                        "-framerate",
+                                        std::to_string(fps),
+                                        "-i",
+                                        "pipe:0",
+                                        "-pix_fmt",
+                                        "yuv420p",
+                                        "-f",
+                                        webm ? "webm" : "mp4",
+                                        target};
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  const int status = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[0]);
+  if (status != 0) {
+    close(ends[1]);
+    pid_ = -1;
+    error = "cannot start " + program.string() + ": " + std::strerror(status);
+    return false;
+  }
+  fd_ = ends[1];
+  // A failing ffmpeg must show as a write error, not end this program.
+  signal(SIGPIPE, SIG_IGN);
+  return true;
+}
+
+bool FfmpegPipe::write_frame(const std::vector<std::uint8_t>& rgb, std::string& error) {
+  std::size_t done = 0;
+  while (done < rgb.size()) {
+    const ssize_t n = write(fd_, rgb.data() + done, rgb.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = "ffmpeg stopped reading frames";
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool FfmpegPipe::finish(std::string& error) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (pid_ <= 0) return false;
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  error = "ffmpeg failed";
+  return false;
+}
+
+}  // namespace korvand::cli

@@ -1,0 +1,52 @@
+// korvand play VIDEO: one video file on the playback screen, in the window.
+
+#include <memory>
+
+#include "cli/commands.h"
+#include "editors/play_one.h"
+#include "platform/glyphs.h"
+#include "video/video_file.h"
+#ifdef KORVAND_HAVE_SDL
+#include "platform/sdl/sdl_machine.h"
+#endif
+
+namespace korvand::cli {
+namespace {
+
+int run_play(const std::filesystem::path& path) {
+  std::uint32_t total = 0;
+  const int frames = video::probe_video(path, total);
+  if (frames == video::probe_missing) {
+    return fail(path.string() + (std::filesystem::exists(path) ? ": no frames" : ": no such file"));
+  }
+  if (frames == video::probe_wrong_version) return fail(path.string() + ": not a video file");
+  if (frames == video::probe_damaged) return fail(path.string() + ": damaged video file");
+#ifdef KORVAND_HAVE_SDL
+  const auto environment = load_settings();
+  auto machine = platform::sdl::make_sdl_machine(platform::load_glyphs());
+  std::string error;
+  try {
+    if (!editors::play_one_video(*machine, environment, path, error)) {
+      return fail(path.string() + ": " + error);
+    }
+  } catch (const platform::InputEnded&) {
+  }
+  return exit_success;
+#else
+  return fail("this build has no window to play in; try korvand export");
+#endif
+}
+
+}  // namespace
+
+Subcommand add_play_command(CLI::App& parent) {
+  auto path = std::make_shared<std::string>();
+  auto* app = parent.add_subcommand("play", "play a video file in the window");
+  app->add_option("VIDEO", *path, "the video file (.VDO)")->required();
+  app->footer(
+      "Keys: Enter or Right plays forwards, Left backwards, Down and Up step a frame, any "
+      "other key (Esc) leaves.");
+  return {app, [path] { return run_play(*path); }};
+}
+
+}  // namespace korvand::cli

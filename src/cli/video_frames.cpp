@@ -1,0 +1,127 @@
+#include "cli/video_frames.h"
+
+#include <cstddef>
+
+#include "platform/platform.h"
+#include "render/screen.h"
+#include "video/video_file.h"
+
+namespace korvand::cli {
+namespace {
+
+class QuietChannel : public platform::BreakChannel {
+ public:
+  void raise(int) override {}
+  bool key_waiting() override { return false; }
+};
+
+std::uint16_t word_at(const std::vector<std::uint8_t>& data, std::size_t at) {
+  return static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
+}
+
+// The pixels a row's code words cover, or -1 when one of them is a skip.
+int covered_pixels(const std::vector<std::uint8_t>& data, std::size_t at, std::size_t end) {
+  int pixels = 0;
+  while (at + 1 < end) {
+    const std::uint8_t first = data[at];
+    const std::uint8_t second = data[at + 1];
+    at += 2;
+    if (second == 255) return -1;
+    if (second == 0) {
+      pixels += first;
+      at += first;
+    } else {
+      pixels += second;
+    }
+  }
+  return pixels;
+}
+
+}  // namespace
+
+bool is_key_frame(const video::VideoFrame& frame) {
+  if (frame.offset != 0 || frame.width != render::screen_width ||
+      frame.height != render::screen_height) {
+    return false;
+  }
+  std::size_t at = 0;
+  for (int row = 0; row < frame.height; ++row) {
+    if (at + 2 > frame.data.size()) return false;
+    const std::size_t length = word_at(frame.data, at);
+    at += 2;
+    if (covered_pixels(frame.data, at, at + length) < frame.width) return false;
+    at += length;
+  }
+  return true;
+}
+
+bool read_video_pictures(const std::filesystem::path& path, VideoSummary& summary,
+                         const std::function<bool(int, const video::Screen&)>& picture,
+                         std::string& error) {
+  summary = VideoSummary{};
+  QuietChannel channel;
+  if (!std::filesystem::is_regular_file(path)) {
+    error = "no such file";
+    return false;
+  }
+  if (video::read_video_palette(summary.palette, path, channel) == 0) {
+    error = "not a video file";
+    return false;
+  }
+  video::FrameReader reader(path);
+  if (reader.status() != video::FrameReader::Status::ok) {
+    error = reader.status() == video::FrameReader::Status::damaged ? "damaged video file"
+                                                                   : "not a video file";
+    return false;
+  }
+  video::Screen screen{};
+  video::VideoFrame frame;
+  for (;;) {
+    const auto next = reader.read(frame);
+    if (next == video::FrameReader::Next::end) return true;
+    if (next != video::FrameReader::Next::frame) {
+      error = next == video::FrameReader::Next::damaged
+                  ? "damaged record after frame " + std::to_string(summary.frames)
+                  : "out of memory";
+      return false;
+    }
+    if (frame.data.empty()) {
+      ++summary.empty_records;
+      continue;
+    }
+    if (is_key_frame(frame)) ++summary.key_frames;
+    summary.line_data += frame.data.size();
+    video::draw_video_frame(screen, frame);
+    const int number = summary.frames++;
+    if (!picture(number, screen)) return true;
+  }
+}
+
+std::vector<platform::Rgb8> palette_colours(const video::Palette& palette) {
+  std::vector<platform::Rgb8> colours;
+  colours.reserve(palette.size());
+  for (const auto& c : palette) {
+    colours.push_back(
+        {platform::to_8bit(c.red), platform::to_8bit(c.green), platform::to_8bit(c.blue)});
+  }
+  return colours;
+}
+
+platform::IndexedImage scaled_picture(const video::Screen& screen, const video::Palette& palette,
+                                      int scale) {
+  platform::IndexedImage image;
+  image.width = render::screen_width * scale;
+  image.height = render::screen_height * scale;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  image.palette = palette_colours(palette);
+  std::size_t out = 0;
+  for (int row = 0; row < image.height; ++row) {
+    const std::size_t source = static_cast<std::size_t>(row / scale) * render::screen_width;
+    for (int column = 0; column < image.width; ++column) {
+      image.pixels[out++] = screen[source + column / scale];
+    }
+  }
+  return image;
+}
+
+}  // namespace korvand::cli

@@ -1,0 +1,46 @@
+#pragma once
+// Documents as UTF-8 text and back, memory to memory: a readable, diff-friendly form of the
+// three document files that turns back into the same file byte for byte.
+//
+//   korvand object document            first line: object, animation or frame
+//   description: A cube                a fixed-width field: its text up to the terminator
+//   part bytes: 41 00 42 ...           a field with bytes after its terminator, all of them
+//   part: CUBE                         a section with a name, then its detail lines
+//   | POINT 0,0,0                      a detail line, code page 437 as Unicode
+//   |x 41 00 42                        a detail line holding a NUL, as hex
+//   action:                            a section without a name
+//   chart:                             the colour chart: 768 bytes as rows of rrggbb
+//   = 000000 00002a ...
+//   image:                             an object's stored display, its line data as hex rows
+//   after:                             bytes past the end of the document, as hex rows
+//   patch 1234: 4f 50                  bytes that differ from what the document codes to
+//
+// Blank lines and lines starting with "#" are ignored. A document without a chart gets the
+// built-in colour chart.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvand::editors {
+
+enum class DocumentKind { object, animation, frame };
+
+// By the file's extension (.WBJ, .WNM, .WVF in any letter case).
+std::optional<DocumentKind> document_kind(const std::filesystem::path& path);
+std::string_view kind_extension(DocumentKind kind);
+
+// The text of a document file's bytes; false with error when they are no document of the kind.
+bool document_to_text(DocumentKind kind, std::span<const std::uint8_t> bytes, std::string& text,
+                      std::string& error);
+
+// The file bytes a text describes, and its kind. False with the text's line (from 1) and what is
+// wrong there when it cannot be read.
+bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
+                        int& error_line, std::string& error);
+
+}  // namespace korvand::editors

@@ -1,0 +1,33 @@
+#pragma once
+// What the runners take from the Environment: the drawing settings as text, the user font as
+// the executor reads it and the directories of a compile. Built once per display or compile;
+// it points into the environment, which must outlive it.
+
+#include <array>
+#include <string>
+
+#include "execution/text_regions.h"
+#include "runners/compile.h"
+#include "runners/runners.h"
+#include "startup/environment.h"
+
+namespace korvand::editors {
+
+class RunnerInputs {
+ public:
+  // Leaves the environment in its work directory.
+  explicit RunnerInputs(startup::Environment& environment);
+  RunnerInputs(const RunnerInputs&) = delete;
+  RunnerInputs& operator=(const RunnerInputs&) = delete;
+
+  const runners::RunnerEnvironment& runner() const { return runner_; }
+  const runners::CompileDirectories& directories() const { return directories_; }
+
+ private:
+  std::array<std::string, 6> settings_;
+  std::array<execution::GlyphLine, execution::glyph_count> glyphs_{};
+  runners::RunnerEnvironment runner_;
+  runners::CompileDirectories directories_;
+};
+
+}  // namespace korvand::editors

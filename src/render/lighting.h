@@ -1,0 +1,75 @@
+#pragma once
+// Per-pixel lighting of a finished picture. Objects are drawn in flat colours; afterwards every
+// drawn pixel with a luster is re-shaded within its colour group (index = group * 16 + shade,
+// shade 0 darkest) by the total of the lights that reach it. No normals are stored: the surface
+// orientation is rebuilt from the depths around the pixel.
+//
+// Pixel k lies at column c = k mod 320, row r = k div 320; the lighting works in the centred
+// coordinates X = c - 160, Y = 100 - r of the pixel's top-left corner.
+
+#include <cstdint>
+#include <optional>
+
+#include "execution/geometry.h"
+#include "render/camera.h"
+#include "render/render_target.h"
+#include "render/screen.h"
+
+namespace korvand::render {
+
+// A light in camera space, with the specular exponent it shines with.
+struct LightSource {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  float specular = 4.0f;
+};
+
+// The surface's tangents along the screen axes, relative to the viewing ray through the pixel,
+// and the angles of that ray. Slopes of 0 face the viewer.
+struct SurfaceSlopes {
+  float horizontal = 0.0f;
+  float vertical = 0.0f;
+  float horizontal_angle = 0.0f;  // atan2(X, scale x)
+  float vertical_angle = 0.0f;    // atan2(Y, scale y)
+};
+
+// A point of the world carried into camera space through the inverse of the camera list; the
+// light at the camera itself is (0, 0, 0).
+LightSource light_position(const execution::Point3& world, const CameraView& view, float specular);
+
+// Orientation from the four neighbours' depths. A neighbour does not count when it lies off the
+// screen, or when it belongs to another surface: its colour group differs from the pixel's, is
+// not group 0, while the opposite neighbour's group is the pixel's own.
+SurfaceSlopes surface_slopes(int pixel, const RenderTarget& target, const CameraView& view);
+
+// The light's share at the pixel: the cosine of its angle to the surface normal (0 from
+// behind), plus for luster 2 a highlight 1 / (beta + 1)^specular around the mirror direction;
+// with radial > 0 scaled by (radial / distance)^2.
+float light_contribution(int pixel, int luster, const LightSource& light, float radial,
+                         const CameraView& view, const RenderTarget& target);
+
+// Moves the pixel's shade by the total: below 1 towards shade 0 (0 gives 0), above 1 towards
+// 15 (2 and more give 15), exactly 1 leaves it; rounded up. The group never changes.
+void apply_light_total(Screen& screen, int pixel, float total);
+
+// Pixels that the light pass visits: drawn (colour not 0) and with a luster.
+inline bool is_lit(const RenderTarget& target, int pixel) {
+  return target.screen[static_cast<std::size_t>(pixel)] != 0 &&
+         luster_at(target.luster, pixel) != 0;
+}
+
+// The light pass: every lit pixel in screen order gets total_of(pixel, luster), a float, or
+// nothing to end the pass there, leaving that pixel and the rest as drawn. The colour tests see
+// the shades already changed; groups never change, so neither do the slopes.
+template <typename TotalOf>
+void light_pass(RenderTarget& target, TotalOf&& total_of) {
+  for (int k = 0; k < screen_size; ++k) {
+    if (!is_lit(target, k)) continue;
+    const std::optional<float> total = total_of(k, int{luster_at(target.luster, k)});
+    if (!total) return;
+    apply_light_total(target.screen, k, *total);
+  }
+}
+
+}  // namespace korvand::render

@@ -1,0 +1,130 @@
+#pragma once
+// The animation compile without its screens: the frames of an animation computed one after
+// another from its time details and appended to its video file as key frames, the compile
+// state korvand.var written after every frame so that an interrupted compile can be continued,
+// and the loading of the object files the frames are drawn from.
+//
+// korvand.var, little-endian:
+//   0    16    the video name field as held in the document
+//   16   1712  the globals after the frame: time, increment (float32), count, global count
+//              (int16), 100 names of 13 bytes, 100 float32 values
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "execution/draw_state.h"
+#include "language/variables.h"
+#include "platform/break_channel.h"
+#include "render/screen.h"
+#include "runners/runners.h"
+#include "video/palette.h"
+
+namespace korvand::runners {
+
+// Codes the compile raises.
+namespace compile_code {
+inline constexpr int cannot_continue = 16;
+inline constexpr int file_not_found = 20;
+inline constexpr int out_of_memory = 21;
+inline constexpr int object_syntax_error = 26;
+}  // namespace compile_code
+
+inline constexpr std::string_view compile_state_file = "korvand.var";
+inline constexpr std::size_t globals_size = 1712;
+inline constexpr std::size_t compile_state_size = 16 + globals_size;
+
+using VideoNameField = std::array<char, 16>;
+
+std::array<std::uint8_t, globals_size> encode_globals(const language::AnimationGlobals& globals);
+language::AnimationGlobals decode_globals(std::span<const std::uint8_t, globals_size> bytes);
+
+// Replaces korvand.var in directory. False when it cannot be written (the old file then stays).
+bool save_compile_state(const language::AnimationGlobals& globals, const VideoNameField& video_name,
+                        const std::filesystem::path& directory);
+// Code 16 when the file cannot be read or belongs to another video name; the globals are then
+// left as they were.
+void load_compile_state(language::AnimationGlobals& globals, const VideoNameField& video_name,
+                        const std::filesystem::path& directory, platform::BreakChannel& channel);
+
+// name + ".WBJ" of directory, its parts only, every part line checked: a missing file raises
+// code 20 and gives nothing; a file that ends inside its parts code 21 and nothing; each wrong
+// line raises code 26 (the object is still given). The object's name is the file name.
+std::optional<RunObject> load_compile_object(std::string_view name,
+                                             const std::filesystem::path& directory,
+                                             platform::BreakChannel& channel);
+
+// An object of the animation: the object file's name and the action details that drive it.
+struct CompileEntry {
+  std::string name;  // a name beginning with the divider character ends the list
+  std::vector<std::string> action_lines;
+};
+
+struct AnimationJob {
+  VideoNameField video_name{};
+  std::vector<CompileEntry> objects;
+  std::vector<std::string> camera_lines;
+  std::vector<std::string> light_lines;
+  float start_time = 0.0f;
+  float increment = 0.0f;
+  int frames = 0;
+  video::Palette chart{};
+};
+
+struct CompileDirectories {
+  std::filesystem::path work;   // object and data files
+  std::filesystem::path video;  // the video file
+  std::filesystem::path start;  // korvand.var
+};
+
+// The video's file name: the name field, or NAMELESS when it is empty, with ".VDO".
+std::string video_file_name(const VideoNameField& video_name);
+
+// What to do with a video file that already holds frames.
+enum class ExistingVideo {
+  replace,           // delete it and start at frame 0
+  continue_compile,  // go on after its last frame with the state of korvand.var
+  append,            // start at frame 0 again, the new frames after the old ones
+};
+
+// Where the compile starts: the frame counter, and the frame data already in the file.
+struct CompileStart {
+  int first_frame = 0;
+  std::uint32_t total = 0;
+};
+
+// Applies the answer to a file of frames_in_file frames and total bytes. Continuing and
+// appending read the file's palette into chart, so that the new frames share the old colours.
+CompileStart prepare_existing_video(const std::filesystem::path& path, int frames_in_file,
+                                    std::uint32_t total, ExistingVideo answer,
+                                    video::Palette& chart, platform::BreakChannel& channel);
+
+struct CompileHooks {
+  std::function<std::uint64_t()> milliseconds;  // the clock of the processing time
+  // Each computed frame before it is written, to be shown; may be empty.
+  std::function<void(int frame, const render::Screen& screen)> frame_drawn;
+};
+
+struct CompileOutcome {
+  bool broken = false;      // a code waits on the channel for the caller to report
+  int frame_counter = 0;    // advanced past an interrupted frame too
+  std::string object_name;  // the entry being drawn at the break
+  std::uint32_t total = 0;  // frame data of the whole file
+  int frames_written = 0;
+  long elapsed_seconds = 0;  // rounded up, at least 1
+};
+
+// Computes and appends frames start.first_frame to job.frames - 1. The DrawState holds the
+// report values of a break.
+CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start,
+                              const CompileDirectories& directories,
+                              const RunnerEnvironment& environment,
+                              execution::DrawState& draw_state, platform::BreakChannel& channel,
+                              const CompileHooks& hooks);
+
+}  // namespace korvand::runners

@@ -1,0 +1,239 @@
+#include "runners/compile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "editors/documents.h"
+#include "runners/runner_fixture.h"
+#include "video/video_file.h"
+
+namespace korvand::runners {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DefaultFont;
+using testing::ScriptedChannel;
+
+// Each frame marks its bottom row: pixel (COUNT, 0) in the colour TIME * 10 and pixel
+// (COUNT, 1) in the colour of the global KK, which the action details count up from 100.
+class CompileFixture : public ::testing::Test {
+ protected:
+  CompileFixture() {
+    root = fs::temp_directory_path() /
+           ("korvand_compile_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root);
+    directories = {root / "work", root / "video", root / "start"};
+    for (const fs::path& d : {directories.work, directories.video, directories.start}) {
+      fs::create_directories(d);
+    }
+    environment.settings = {"15", "1", "5", "8", "N", "N"};
+    environment.font = font.font();
+    environment.work_directory = directories.work;
+    write_object("BALL", "MARK", {"PIXEL COUNT, 0 = TIME * 10", "PIXEL COUNT, 1 = KK"});
+    editors::set_field(job.video_name, "CLIP");
+    job.objects = {
+        {"BALL", {"SET KK = 100", "KK = KK + 1", "FOR I = 1 TO 40", " J = I", "COMPILE"}}};
+    job.start_time = 1.0f;
+    job.increment = 0.5f;
+    job.frames = 3;
+    hooks.milliseconds = [] { return std::uint64_t{0}; };
+  }
+  ~CompileFixture() override { fs::remove_all(root); }
+
+  void write_object(const std::string& name, const std::string& part, editors::DetailText lines) {
+    editors::ObjectDocument document = editors::new_object_document(name, {});
+    document.parts.resize(1);
+    editors::set_field(document.parts[0].name, part);
+    document.parts[0].lines = std::move(lines);
+    const std::vector<std::uint8_t> bytes = editors::encode_object_file(document);
+    std::ofstream(directories.work / (name + ".WBJ"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  CompileOutcome compile(const CompileStart& start = {}) {
+    return compile_frames(job, start, directories, environment, draw_state, channel, hooks);
+  }
+  fs::path video() const { return directories.video / "CLIP.VDO"; }
+  int frames_in(const fs::path& path) const {
+    std::uint32_t total = 0;
+    return video::probe_video(path, total);
+  }
+  // The colour at (x, y up from the bottom) of the file's frame.
+  int pixel(int frame, int x, int y, const fs::path& path) {
+    ScriptedChannel quiet;
+    std::optional<video::VideoFrame> read = video::read_video_frame(path, frame, quiet);
+    if (!read) return -1;
+    render::Screen screen{};
+    video::draw_video_frame(screen, *read);
+    return screen[static_cast<std::size_t>((199 - y) * 320 + x)];
+  }
+  int pixel(int frame, int x, int y) { return pixel(frame, x, y, video()); }
+  CompileStart existing(ExistingVideo answer) {
+    std::uint32_t total = 0;
+    const int n = video::probe_video(video(), total);
+    return prepare_existing_video(video(), n, total, answer, job.chart, channel);
+  }
+
+  fs::path root;
+  CompileDirectories directories;
+  DefaultFont font;
+  RunnerEnvironment environment;
+  execution::DrawState draw_state;
+  ScriptedChannel channel;
+  AnimationJob job;
+  CompileHooks hooks;
+};
+
+TEST_F(CompileFixture, FramesFollowTheTimeDetails) {
+  job.objects.push_back({"\xC4\xC4\xC4", {}});
+  job.objects.push_back({"GHOST", {"COMPILE"}});  // after the divider: never loaded
+  const CompileOutcome outcome = compile();
+  EXPECT_FALSE(outcome.broken) << channel.raised.size();
+  EXPECT_EQ(outcome.frames_written, 3);
+  ASSERT_EQ(frames_in(video()), 3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(pixel(k, k, 0), 10 + 5 * k) << "frame " << k;  // times 1, 1.5, 2 at COUNT k
+    EXPECT_EQ(pixel(k, k, 1), 101 + k);
+  }
+  std::uint32_t total = 0;
+  video::probe_video(video(), total);
+  EXPECT_EQ(outcome.total, total);
+}
+
+TEST_F(CompileFixture, EmptyVideoNameWritesNameless) {
+  job.video_name = {};
+  job.frames = 1;
+  compile();
+  EXPECT_EQ(frames_in(directories.video / "NAMELESS.VDO"), 1);
+}
+
+TEST_F(CompileFixture, ContinuingGoesOnWithTheGlobalsOfTheLastFrame) {
+  job.frames = 5;
+  compile();
+  job.frames = 8;
+  const CompileStart start = existing(ExistingVideo::continue_compile);
+  EXPECT_EQ(start.first_frame, 5);
+  const CompileOutcome outcome = compile(start);
+  EXPECT_FALSE(outcome.broken);
+  ASSERT_EQ(frames_in(video()), 8);
+  EXPECT_EQ(pixel(5, 5, 0), 35);   // time 1 + 5 * 0.5
+  EXPECT_EQ(pixel(5, 5, 1), 106);  // KK was 105 after frame 4
+  EXPECT_EQ(pixel(7, 7, 1), 108);
+}
+
+TEST_F(CompileFixture, ContinuingAFileWithEnoughFramesWritesNothing) {
+  compile();
+  const CompileStart start = existing(ExistingVideo::continue_compile);
+  const CompileOutcome outcome = compile(start);
+  EXPECT_EQ(outcome.frames_written, 0);
+  EXPECT_EQ(outcome.total, start.total);
+}
+
+TEST_F(CompileFixture, AppendingStartsAgainAfterTheOldFrames) {
+  job.frames = 5;
+  compile();
+  job.frames = 3;
+  const CompileStart start = existing(ExistingVideo::append);
+  EXPECT_EQ(start.first_frame, 0);
+  compile(start);
+  ASSERT_EQ(frames_in(video()), 8);
+  EXPECT_EQ(pixel(5, 0, 0), 10);  // COUNT 0 again, at the starting time
+  EXPECT_EQ(pixel(7, 2, 0), 20);
+}
+
+TEST_F(CompileFixture, ReplacingDeletesTheOldFile) {
+  job.frames = 5;
+  compile();
+  job.frames = 2;
+  compile(existing(ExistingVideo::replace));
+  EXPECT_EQ(frames_in(video()), 2);
+}
+
+TEST_F(CompileFixture, KeyDuringAFrameReportsTheNextFrameAndTheObject) {
+  job.frames = 6;
+  hooks.frame_drawn = [this](int frame, const render::Screen&) {
+    if (frame == 2) channel.type_after_polls = channel.polls + 30;  // inside frame 3's loop
+  };
+  const CompileOutcome outcome = compile();
+  EXPECT_TRUE(outcome.broken);
+  EXPECT_EQ(outcome.frame_counter, 4);
+  EXPECT_EQ(outcome.object_name, "BALL");
+  EXPECT_EQ(frames_in(video()), 3);  // the interrupted frame is not written
+  EXPECT_EQ(channel.pending, ' ');
+}
+
+TEST_F(CompileFixture, ContinuingWithoutCompileStateCannotBeContinued) {
+  const CompileOutcome outcome = compile({5, 0});
+  EXPECT_TRUE(outcome.broken);
+  EXPECT_EQ(channel.pending, compile_code::cannot_continue);
+  EXPECT_EQ(outcome.frame_counter, 5);
+  EXPECT_EQ(outcome.object_name, "BALL");
+  EXPECT_EQ(outcome.frames_written, 0);
+}
+
+TEST_F(CompileFixture, CompileStateOfAnotherVideoCannotBeContinued) {
+  language::AnimationGlobals globals;
+  VideoNameField other{};
+  editors::set_field(other, "OTHER");
+  ASSERT_TRUE(save_compile_state(globals, other, directories.start));
+  compile({5, 0});
+  EXPECT_EQ(channel.pending, compile_code::cannot_continue);
+}
+
+TEST_F(CompileFixture, MissingObjectFileStopsTheCompile) {
+  job.objects.insert(job.objects.begin(), {"GHOST", {"COMPILE"}});
+  const CompileOutcome outcome = compile();
+  EXPECT_TRUE(outcome.broken);
+  EXPECT_EQ(channel.pending, compile_code::file_not_found);
+  EXPECT_EQ(outcome.frame_counter, 1);
+  EXPECT_EQ(outcome.object_name, "GHOST");
+  EXPECT_EQ(frames_in(video()), 0);
+}
+
+TEST_F(CompileFixture, ObjectWithWrongLinesIsASyntaxError) {
+  write_object("BALL", "MARK", {"PIXEL COUNT, 0 ="});
+  compile();
+  EXPECT_EQ(channel.pending, compile_code::object_syntax_error);
+}
+
+// A video directory that can no longer be written (here it is replaced by a file, which stops
+// even a privileged user): the compile stops and the frames written before stay.
+TEST_F(CompileFixture, UnwritableVideoDirectoryKeepsTheFramesWritten) {
+  job.frames = 5;
+  const fs::path kept = root / "kept";
+  hooks.frame_drawn = [&](int frame, const render::Screen&) {
+    if (frame != 2) return;
+    fs::rename(directories.video, kept);
+    std::ofstream(directories.video) << "not a directory";
+  };
+  const CompileOutcome outcome = compile();
+  EXPECT_TRUE(outcome.broken);
+  EXPECT_EQ(channel.pending, 22);
+  EXPECT_EQ(outcome.frames_written, 2);
+  EXPECT_EQ(frames_in(kept / "CLIP.VDO"), 2);
+  EXPECT_EQ(pixel(1, 1, 0, kept / "CLIP.VDO"), 15);
+}
+
+TEST(CompileState, GlobalsSurviveTheirStoredForm) {
+  language::AnimationGlobals globals;
+  globals.time = 2.5f;
+  globals.increment = -0.25f;
+  globals.count = 7;
+  globals.global_count = 1;
+  editors::set_field(globals.global_names[0], "SPEED");
+  globals.global_values[0] = 3.75f;
+  const auto bytes = encode_globals(globals);
+  EXPECT_EQ(bytes[8], 7);
+  EXPECT_EQ(bytes[12], 'S');
+  const language::AnimationGlobals back = decode_globals(bytes);
+  EXPECT_EQ(encode_globals(back), bytes);
+  EXPECT_EQ(back.global_values[0], 3.75f);
+}
+
+}  // namespace
+}  // namespace korvand::runners

@@ -1,0 +1,148 @@
+#include "editors/compile_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "editors/document_files.h"
+#include "support/scripted_console.h"
+#include "video/video_file.h"
+
+namespace korvand::editors {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The environment of a start directory with WORK and VIDEO beside KORVAND.CFG, and one object
+// file BALL that marks pixel (COUNT, 0) of every frame.
+class CompileScreens : public ::testing::Test {
+ protected:
+  CompileScreens() {
+    root = fs::temp_directory_path() /
+           ("korvand_compile_ui_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root);
+    fs::create_directories(root / "WORK");
+    fs::create_directories(root / "VIDEO");
+    startup::decode_configuration(environment, startup::default_configuration());
+    startup::decode_font(environment, startup::default_font());
+    environment.chart = startup::decode_color_chart(startup::default_color_chart());
+    startup::set_directory(environment.work_directory, "WORK");
+    startup::set_directory(environment.video_directory, "VIDEO");
+    environment.start_directory = root;
+    environment.current_directory = root;
+
+    ObjectDocument ball = new_object_document("BALL", environment.chart);
+    ball.parts = {{{}, {"PIXEL COUNT, 0 = 40"}}};
+    set_field(ball.parts[0].name, "MARK");
+    std::string error;
+    EXPECT_TRUE(write_object_file(root / "WORK" / "BALL.WBJ", ball, error)) << error;
+
+    animation = new_animation_document("CLIP", environment.chart);
+    animation.objects = {{{}, {"COMPILE"}}};
+    set_field(animation.objects[0].name, "BALL");
+    set_field(animation.frame_count, "3");
+    set_field(animation.time_increment, "1");
+  }
+  ~CompileScreens() override { fs::remove_all(root); }
+
+  // The boxes shown while a key was awaited.
+  std::vector<std::string> compile(const std::string& script) {
+    testing::RecordingMachine machine(script, 41);
+    textui::Console console(machine);
+    textui::init_text_screen(machine.video(), environment.colours);
+    try {
+      compile_animation(console, environment, animation);
+    } catch (const platform::headless::ScriptEnded&) {
+      ADD_FAILURE() << "the keys ran out";
+    }
+    EXPECT_EQ(machine.video().mode, platform::DisplayMode::text);
+    return machine.seen_rows();
+  }
+  int frames() const {
+    std::uint32_t total = 0;
+    return video::probe_video(root / "VIDEO" / "CLIP.VDO", total);
+  }
+  static bool shows(const std::vector<std::string>& rows, const std::string& text) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const std::string& row) { return row.find(text) != std::string::npos; });
+  }
+
+  fs::path root;
+  startup::Environment environment;
+  AnimationDocument animation;
+};
+
+TEST_F(CompileScreens, CompilesAndReportsTheTime) {
+  const auto rows = compile("key enter\nkey enter\n");
+  EXPECT_EQ(frames(), 3);
+  EXPECT_TRUE(shows(rows, "Processing time 1 second"));
+  EXPECT_EQ(environment.current_directory, root / "WORK");
+  EXPECT_TRUE(fs::exists(root / "korvand.var"));
+}
+
+TEST_F(CompileScreens, NoToContinueAppends) {
+  compile("key enter\nkey enter\n");
+  const auto rows = compile("type x\ntype N\nkey enter\nkey enter\n");
+  EXPECT_TRUE(shows(rows, "Delete CLIP video file ? (Y/N)"));
+  EXPECT_TRUE(shows(rows, "Continue previous compile ? (Y/N)"));
+  EXPECT_EQ(frames(), 6);
+}
+
+TEST_F(CompileScreens, YesToDeleteStartsAgain) {
+  compile("key enter\nkey enter\n");
+  compile("type y\nkey enter\nkey enter\n");
+  EXPECT_EQ(frames(), 3);
+}
+
+TEST_F(CompileScreens, EscapeLeavesTheFileAlone) {
+  compile("key enter\nkey enter\n");
+  compile("key esc\n");
+  EXPECT_EQ(frames(), 3);
+}
+
+TEST_F(CompileScreens, MissingObjectIsReportedAfterTheBreak) {
+  set_field(animation.objects[0].name, "GHOST");
+  const auto rows = compile("key enter\nkey enter\nkey enter\n");
+  EXPECT_TRUE(shows(rows, "Break in frame 1"));
+  EXPECT_TRUE(shows(rows, "Break in object GHOST"));
+  EXPECT_TRUE(shows(rows, "File not found"));
+  EXPECT_EQ(frames(), 0);
+}
+
+TEST_F(CompileScreens, ContinuingWithoutStateCannotBeContinued) {
+  compile("key enter\nkey enter\n");
+  fs::remove(root / "korvand.var");
+  set_field(animation.frame_count, "5");
+  const auto rows = compile("type x\ntype y\nkey enter\nkey enter\nkey enter\n");
+  EXPECT_TRUE(shows(rows, "Break in frame 3"));
+  EXPECT_TRUE(shows(rows, "Cannot be continued"));
+  EXPECT_EQ(frames(), 3);
+}
+
+TEST_F(CompileScreens, DisplayKeepsThePictureInTheDocument) {
+  ObjectDocument ball = new_object_document("BALL", environment.chart);
+  ball.parts = {{{}, {"SHIFT Z, 18", "SPHERE A, B AT 0, 0, 0 SIZE 3.5", " COLOR 36"}}};
+  set_field(ball.parts[0].name, "BODY");
+  ball.action_lines = {"COMPILE"};
+  ball.light_lines = {"LIGHT CAMERA"};
+  testing::RecordingMachine machine("key space\nkey enter\nkey enter\n", 41);
+  textui::Console console(machine);
+  textui::init_text_screen(machine.video(), environment.colours);
+  display_object(console, environment, ball);
+  EXPECT_FALSE(ball.saved);
+  ASSERT_FALSE(ball.image.data.empty());
+  render::Screen screen{};
+  video::draw_video_frame(screen, ball.image);
+  const std::uint8_t colour = static_cast<std::uint8_t>(
+      startup::setting_integer(environment, startup::Setting::object_color));
+  EXPECT_EQ(screen[0], colour);           // the box
+  EXPECT_NE(screen[100 * 320 + 160], 0);  // the sphere
+  EXPECT_EQ(screen[192 * 320 + 262], 0);  // no "<ANY KEY>" in the stored picture
+  EXPECT_TRUE(shows(machine.seen_rows(), "Memory size"));
+}
+
+}  // namespace
+}  // namespace korvand::editors
