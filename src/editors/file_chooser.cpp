@@ -20,7 +20,7 @@ constexpr int prompt_row = 41;
 constexpr std::size_t shown_directory_length = 31;
 
 // Codes the mouse leaves in the push-back slot.
-constexpr int mouse_up = 1, mouse_left = 2, mouse_right = 3, mouse_down = 4, mouse_click = 5;
+constexpr int mouse_click = 5;
 
 char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -52,30 +52,10 @@ std::vector<std::string> names_with_extension(const fs::path& directory,
   return names;
 }
 
-// A key of the list: a character, or an extended key's scan code (so that "H" is not Up).
-struct ListKey {
-  int code = 0;
-  bool extended = false;
-};
-
-// The mouse's codes arrive as characters and stand for the arrows and Enter.
-ListKey list_key(platform::Keyboard::Stroke stroke) {
-  switch (stroke.character) {
-    case 0:
-      return {stroke.scan, true};
-    case mouse_up:
-      return {key::up, true};
-    case mouse_left:
-      return {key::left, true};
-    case mouse_right:
-      return {key::right, true};
-    case mouse_down:
-      return {key::down, true};
-    case mouse_click:
-      return {key::enter, false};
-    default:
-      return {stroke.character, false};
-  }
+// The mouse's click arrives as a character and stands for Enter; its movements are arrows.
+textui::StrokeKey list_key(platform::Keyboard::Stroke stroke) {
+  if (stroke.character == mouse_click) return {key::enter, false};
+  return textui::stroke_key(stroke);
 }
 
 class FileList {
@@ -229,7 +209,7 @@ void list_files(textui::Console& console, std::string& name, std::string_view ex
   for (;;) {
     console.machine.keyboard().discard_all();
     list.draw(screen);
-    const ListKey pressed = list_key(wait_for_stroke(console));
+    const textui::StrokeKey pressed = list_key(wait_for_stroke(console));
     if ((pressed.code == key::esc && !pressed.extended) || list.empty()) return;
     if (!pressed.extended && is_letter(pressed.code)) {
       list.jump_to_letter(static_cast<char>(pressed.code));

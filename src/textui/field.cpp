@@ -14,9 +14,8 @@ constexpr int tab_width = 4;
 constexpr int blank_run = 4;  // Backspace and Del swallow up to this many blanks in one stroke
 constexpr int word_step = 4;  // Ctrl-Left and Ctrl-Right
 
-// Codes that the mouse queues as characters.
-constexpr std::uint8_t mouse_up = 1, mouse_left = 2, mouse_right = 3, mouse_down = 4,
-                       mouse_click = 5;
+// The code that a click of the mouse queues as a character.
+constexpr std::uint8_t mouse_click = 5;
 
 // Punctuation keys that type the detail language's symbols.
 struct SymbolKey {
@@ -88,29 +87,6 @@ std::optional<std::uint8_t> accepted(FieldKind kind, std::uint8_t c, bool first)
   return std::nullopt;
 }
 
-// One key as the field sees it: a character, or an extended key's scan code.
-struct Key {
-  int code = 0;
-  bool extended = false;
-};
-
-Key key_of(platform::Keyboard::Stroke stroke) {
-  switch (stroke.character) {
-    case 0:
-      return {stroke.scan, true};
-    case mouse_up:
-      return {key::up, true};
-    case mouse_left:
-      return {key::left, true};
-    case mouse_right:
-      return {key::right, true};
-    case mouse_down:
-      return {key::down, true};
-    default:
-      return {stroke.character, false};
-  }
-}
-
 // One run of the line editor. The buffer is padded with blanks up to and including position
 // max_length while it is edited, so the cell under a cursor at the end always exists.
 class FieldEditor {
@@ -138,7 +114,7 @@ class FieldEditor {
       const std::optional<platform::Keyboard::Stroke> stroke =
           console_.machine.keyboard().read_stroke();
       if (!stroke) continue;
-      std::optional<int> ended = act(key_of(*stroke));
+      std::optional<int> ended = act(stroke_key(*stroke));
       if (detail_line() && scroll_to_cursor()) ended = key::redraw;
       if (ended) return finish(*ended);
     }
@@ -188,7 +164,7 @@ class FieldEditor {
     put_char(screen_, at(state_.cursor));
   }
 
-  std::optional<int> act(Key k) {
+  std::optional<int> act(StrokeKey k) {
     return k.extended ? act_extended(k.code) : act_character(k.code);
   }
 

@@ -83,6 +83,14 @@ int wait_input(Console& console) {
   }
 }
 
+StrokeKey stroke_key(platform::Keyboard::Stroke stroke) {
+  if (stroke.character == 0) return {stroke.scan, true};
+  if (stroke.character >= mouse_up && stroke.character <= mouse_down) {
+    return {map_mouse_code(stroke.character), true};
+  }
+  return {stroke.character, false};
+}
+
 int read_key(Console& console) {
   auto& keyboard = console.machine.keyboard();
   while (!keyboard.key_waiting()) wait_input(console);

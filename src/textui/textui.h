@@ -115,6 +115,13 @@ bool init_mouse(Console& console, char setting);
 int wait_input(Console& console);
 void translate_mouse(Console& console);
 int read_key(Console& console);
+// One key as the screens that read strokes themselves see it: a character, or an extended key's
+// scan code (so that a typed "H" is not Up), with the mouse's movement codes turned into arrows.
+struct StrokeKey {
+  int code = 0;
+  bool extended = false;
+};
+StrokeKey stroke_key(platform::Keyboard::Stroke stroke);
 void write_clock(Console& console);
 std::string clock_text(const platform::LocalTime& time);
 
