@@ -23,6 +23,10 @@ struct Subcommand {
 };
 
 Subcommand add_init_command(CLI::App& parent);
+Subcommand add_check_command(CLI::App& parent);
+Subcommand add_display_command(CLI::App& parent);
+Subcommand add_compile_command(CLI::App& parent);
+Subcommand add_frames_command(CLI::App& parent);
 Subcommand add_info_command(CLI::App& parent);
 Subcommand add_export_command(CLI::App& parent);
 Subcommand add_play_command(CLI::App& parent);

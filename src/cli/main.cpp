@@ -113,8 +113,10 @@ int main(int argc, char** argv) {
 
   // One add_*_command for each subcommand, in the order --help lists them.
   const std::vector<korvand::cli::Subcommand> subcommands = {
-      korvand::cli::add_init_command(app), korvand::cli::add_info_command(app),
-      korvand::cli::add_export_command(app), korvand::cli::add_play_command(app),
+      korvand::cli::add_init_command(app),    korvand::cli::add_check_command(app),
+      korvand::cli::add_display_command(app), korvand::cli::add_compile_command(app),
+      korvand::cli::add_frames_command(app),  korvand::cli::add_info_command(app),
+      korvand::cli::add_export_command(app),  korvand::cli::add_play_command(app),
       korvand::cli::add_doc_command(app)};
   app.require_subcommand(0, 1);
 

@@ -1,0 +1,244 @@
+// korvand compile ANIMATION [-o VIDEO.VDO] [--restart | --continue | --append]
+
+#include "cli/compile.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/run_messages.h"
+#include "editors/document_checks.h"
+#include "editors/document_files.h"
+#include "editors/environment_inputs.h"
+#include "runners/compile.h"
+#include "video/video_file.h"
+
+namespace korvand::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint64_t steady_milliseconds() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+runners::AnimationJob animation_job(const editors::AnimationDocument& document) {
+  runners::AnimationJob job;
+  job.video_name = document.output_name;
+  for (const editors::DetailGroup& entry : document.objects) {
+    job.objects.push_back({editors::field_text(entry.name), entry.lines});
+  }
+  job.camera_lines = document.camera_lines;
+  job.light_lines = document.light_lines;
+  job.start_time = std::strtof(editors::field_text(document.start_time).c_str(), nullptr);
+  job.increment = std::strtof(editors::field_text(document.time_increment).c_str(), nullptr);
+  job.frames = editors::field_integer(editors::field_text(document.frame_count));
+  job.chart = document.chart;
+  return job;
+}
+
+fs::path directory_of(const fs::path& path) {
+  return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+}
+
+// The -o path as the compile's video name field and directory. False when the name cannot be
+// the field's: the compile state korvand.var identifies the video by it.
+bool output_place(const fs::path& output, runners::VideoNameField& name, fs::path& directory) {
+  const std::string stem = output.stem().string();
+  if (output.extension() != ".VDO" || stem.empty() || stem.size() >= name.size()) return false;
+  editors::set_field(name, stem);
+  directory = directory_of(output);
+  return true;
+}
+
+// Frame, frames per second and time left, over the line before.
+class ProgressLine {
+ public:
+  ProgressLine(bool shown, int first, int frames)
+      : shown_(shown), first_(first), frames_(frames), started_(steady_milliseconds()) {}
+
+  // Ends the line, so that what follows starts on a line of its own.
+  void finish() {
+    if (shown_ && drawn_) std::fputc('\n', stderr);
+    drawn_ = false;
+  }
+
+  void frame_done(int frame) {
+    if (!shown_) return;
+    const double seconds = static_cast<double>(steady_milliseconds() - started_) / 1000.0;
+    const int done = frame + 1 - first_;
+    const double rate = seconds > 0 ? done / seconds : 0.0;
+    const long left = rate > 0 ? static_cast<long>((frames_ - frame - 1) / rate + 0.5) : 0;
+    std::fprintf(stderr, "\rframe %d of %d  %.2f frames/s  %ld:%02ld left ", frame + 1, frames_,
+                 rate, left / 60, left % 60);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
+ private:
+  bool shown_;
+  int first_;
+  int frames_;
+  std::uint64_t started_;
+  bool drawn_ = false;
+};
+
+runners::ExistingVideo existing_answer(ExistingChoice choice) {
+  switch (choice) {
+    case ExistingChoice::continue_compile:
+      return runners::ExistingVideo::continue_compile;
+    case ExistingChoice::append:
+      return runners::ExistingVideo::append;
+    default:
+      return runners::ExistingVideo::replace;
+  }
+}
+
+struct Compile {
+  const CompileRequest& request;
+  editors::AnimationDocument document;
+  fs::path object_directory;
+  runners::AnimationJob job;
+  runners::CompileDirectories directories;
+  fs::path video_path;
+};
+
+int prepare(Compile& compile) {
+  const CompileRequest& request = compile.request;
+  const std::string file = request.animation.string();
+  std::string error;
+  if (!editors::read_animation_file(request.animation, compile.document, error)) {
+    return fail(file + ": " + error);
+  }
+  compile.object_directory = directory_of(request.animation);
+  editors::AnimationDocument checked = compile.document;
+  const editors::DocumentCheck finding =
+      editors::check_animation_document(checked, compile.object_directory);
+  if (finding.code != 0) {
+    std::cerr << file << ": " << finding.message << " (korvand check " << file << " shows where)\n";
+    return exit_failure;
+  }
+  compile.job = animation_job(compile.document);
+  fs::path video_directory = compile.object_directory;
+  if (!request.output.empty() &&
+      !output_place(request.output, compile.job.video_name, video_directory)) {
+    return fail("-o takes NAME.VDO, a name of 1 to 15 characters", exit_usage);
+  }
+  // The compile state goes beside the video, so that compiles into different places never meet.
+  compile.directories = {compile.object_directory, video_directory, video_directory};
+  compile.video_path =
+      (video_directory / runners::video_file_name(compile.job.video_name)).lexically_normal();
+  return exit_success;
+}
+
+std::string existing_video_message(const fs::path& path, int frames) {
+  return path.string() + " already holds " + std::to_string(frames) +
+         " frames: give --restart to compile it anew, --continue to go on after its last frame, "
+         "or --append to add all frames after the old ones";
+}
+
+int run(Compile& compile, const InterruptCount& interrupts,
+        const std::function<void(int)>& frame_drawn) {
+  const std::string file = compile.request.animation.string();
+  std::uint32_t total = 0;
+  const int frames_in_file = video::probe_video(compile.video_path, total);
+  if (frames_in_file < 0) {
+    return fail(compile.video_path.string() + ": not a video file, or damaged");
+  }
+  InterruptChannel channel(interrupts);
+  runners::CompileStart start;
+  if (frames_in_file > 0) {
+    if (compile.request.existing == ExistingChoice::refuse) {
+      return fail(existing_video_message(compile.video_path, frames_in_file));
+    }
+    start = runners::prepare_existing_video(compile.video_path, frames_in_file, total,
+                                            existing_answer(compile.request.existing),
+                                            compile.job.chart, channel);
+    if (channel.pending()) return fail(compile.video_path.string() + ": cannot read its palette");
+  }
+
+  startup::Environment environment = load_settings();
+  const editors::RunnerInputs inputs(environment);
+  runners::RunnerEnvironment runner = inputs.runner();
+  runner.work_directory = compile.object_directory;
+
+  channel.watch_compile(compile.video_path,
+                        compile.directories.start / runners::compile_state_file);
+  ProgressLine progress(compile.request.progress, start.first_frame, compile.job.frames);
+  runners::CompileHooks hooks;
+  hooks.milliseconds = steady_milliseconds;
+  hooks.frame_drawn = [&](int frame, const render::Screen&) {
+    channel.frame_drawn();
+    if (frame_drawn) frame_drawn(frame);
+    progress.frame_done(frame);
+  };
+  const runners::CompileOutcome outcome = runners::compile_frames(
+      compile.job, start, compile.directories, runner, environment.draw_state, channel, hooks);
+  const int frames_done = start.first_frame + outcome.frames_written;
+  progress.finish();
+
+  if (const auto code = channel.pending()) {
+    const RunPlace place{compile.request.animation, compile.object_directory, outcome.object_name};
+    std::cerr << run_error_message(*code, environment.draw_state, place) << "\n";
+    return exit_failure;
+  }
+  if (outcome.broken && frames_done < compile.job.frames) {
+    std::cerr << compile.video_path.string() << ": interrupted after " << frames_done << " of "
+              << compile.job.frames << " frames; korvand compile " << file
+              << " --continue goes on\n";
+    return exit_failure;
+  }
+  std::cout << compile.video_path.string() << ": " << outcome.frames_written << " frames written, "
+            << outcome.total << " bytes of frame data, " << outcome.elapsed_seconds << " s\n";
+  return exit_success;
+}
+
+}  // namespace
+
+int compile_animation_file(const CompileRequest& request, const InterruptCount& interrupts,
+                           const std::function<void(int frame)>& frame_drawn) {
+  Compile compile{request, {}, {}, {}, {}, {}};
+  if (const int status = prepare(compile); status != exit_success) return status;
+  return run(compile, interrupts, frame_drawn);
+}
+
+// The three answers to an existing video, of which one at most may be given.
+struct ExistingFlags {
+  bool restart = false;
+  bool resume = false;
+  bool append = false;
+};
+
+Subcommand add_compile_command(CLI::App& parent) {
+  auto request = std::make_shared<CompileRequest>();
+  auto flags = std::make_shared<ExistingFlags>();
+  auto* app = parent.add_subcommand("compile", "compile an animation (.WNM) into its video file");
+  app->add_option("ANIMATION", request->animation, "the animation document")->required();
+  app->add_option("-o,--output", request->output,
+                  "the video file, NAME.VDO (default: the animation's video name, beside it)");
+  auto* restart =
+      app->add_flag("--restart", flags->restart, "delete an existing video and compile it anew");
+  auto* resume =
+      app->add_flag("--continue", flags->resume, "go on after the last frame of an existing video");
+  auto* append =
+      app->add_flag("--append", flags->append, "add all frames after those of an existing video");
+  restart->excludes(resume, append);
+  resume->excludes(append);
+  return {app, [=] {
+            if (flags->restart) request->existing = ExistingChoice::restart;
+            if (flags->resume) request->existing = ExistingChoice::continue_compile;
+            if (flags->append) request->existing = ExistingChoice::append;
+            request->progress = isatty(STDERR_FILENO) == 1;
+            const SigintGuard guard;
+            return compile_animation_file(*request, SigintGuard::count);
+          }};
+}
+
+}  // namespace korvand::cli

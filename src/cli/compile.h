@@ -1,0 +1,27 @@
+#pragma once
+// korvand compile: an animation document compiled into its video file with the core of the
+// editor's compile, its object and data files taken from the animation's own directory.
+
+#include <filesystem>
+#include <functional>
+
+#include "cli/interrupt.h"
+
+namespace korvand::cli {
+
+// What to do with a video file that already holds frames.
+enum class ExistingChoice { refuse, restart, continue_compile, append };
+
+struct CompileRequest {
+  std::filesystem::path animation;
+  std::filesystem::path output;  // NAME.VDO; empty: the animation's video name in its directory
+  ExistingChoice existing = ExistingChoice::refuse;
+  bool progress = false;  // a progress line on stderr
+};
+
+// Messages on stderr, a summary on stdout; returns the exit status. frame_drawn sees each frame
+// as it is computed (before it is written).
+int compile_animation_file(const CompileRequest& request, const InterruptCount& interrupts,
+                           const std::function<void(int frame)>& frame_drawn = {});
+
+}  // namespace korvand::cli

@@ -1,0 +1,120 @@
+// korvand display OBJECT [-o PICTURE.png] [--store]: the object display to a PNG file.
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/interrupt.h"
+#include "cli/run_messages.h"
+#include "cli/video_frames.h"
+#include "editors/document_checks.h"
+#include "editors/document_files.h"
+#include "editors/environment_inputs.h"
+#include "runners/display.h"
+
+namespace korvand::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+  std::string object;
+  std::string picture;
+  bool store = false;
+};
+
+std::uint64_t steady_milliseconds() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+runners::DisplayJob display_job(const editors::ObjectDocument& document, std::uint8_t colour) {
+  runners::DisplayJob job;
+  job.object.name = editors::field_text(document.name);
+  for (const editors::DetailGroup& part : document.parts) {
+    job.object.parts.push_back({editors::field_text(part.name), part.lines});
+  }
+  job.action_lines = document.action_lines;
+  job.camera_lines = document.camera_lines;
+  job.light_lines = document.light_lines;
+  job.frame_colour = colour;
+  return job;
+}
+
+int report_break(const InterruptChannel& channel, const execution::DrawState& state,
+                 const fs::path& object) {
+  if (const auto code = channel.pending()) {
+    std::cerr << run_error_message(*code, state, {object, {}, {}}) << "\n";
+  } else {
+    std::cerr << object.string() << ": interrupted\n";
+  }
+  return exit_failure;
+}
+
+bool write_picture(const fs::path& path, const video::VideoFrame& image,
+                   const startup::ColorChart& chart, std::string& error) {
+  video::Screen screen{};
+  video::draw_video_frame(screen, image);
+  return platform::write_png(path, scaled_picture(screen, chart, 1), error);
+}
+
+int run_display(const Options& options) {
+  const fs::path object = options.object;
+  editors::ObjectDocument document;
+  std::string error;
+  if (!editors::read_object_file(object, document, error)) {
+    return fail(object.string() + ": " + error);
+  }
+  editors::set_field(document.name, object.stem().string());
+  editors::ObjectDocument checked = document;
+  const editors::DocumentCheck finding = editors::check_object_document(checked);
+  if (finding.code != 0) {
+    return fail(object.string() + ": " + finding.message + " (korvand check " + object.string() +
+                " shows where)");
+  }
+
+  startup::Environment environment = load_settings();
+  const editors::RunnerInputs inputs(environment);
+  runners::RunnerEnvironment runner = inputs.runner();
+  runner.work_directory = object.parent_path().empty() ? fs::path(".") : object.parent_path();
+  runners::DisplayJob job =
+      display_job(document, static_cast<std::uint8_t>(startup::setting_integer(
+                                environment, startup::Setting::object_color)));
+
+  const SigintGuard guard;
+  InterruptChannel channel(SigintGuard::count);
+  const runners::DisplayOutcome outcome =
+      runners::display_picture(job, runner, environment.draw_state, channel, steady_milliseconds);
+  if (outcome.broken) return report_break(channel, environment.draw_state, object);
+
+  fs::path picture = options.picture;
+  if (picture.empty()) picture = fs::path(object).replace_extension(".png");
+  if (!write_picture(picture, outcome.image, document.chart, error)) {
+    return fail(picture.string() + ": " + error);
+  }
+  if (options.store) {
+    document.image = outcome.image;
+    if (!editors::write_object_file(object, document, error)) {
+      return fail(object.string() + ": " + error);
+    }
+  }
+  std::cout << picture.string() << ": drawn in " << outcome.elapsed_seconds << " s"
+            << (options.store ? ", the image kept in " + object.string() : std::string()) << "\n";
+  return exit_success;
+}
+
+}  // namespace
+
+Subcommand add_display_command(CLI::App& parent) {
+  auto options = std::make_shared<Options>();
+  auto* app = parent.add_subcommand("display", "draw an object (.WBJ) into a PNG picture");
+  app->add_option("OBJECT", options->object, "the object document")->required();
+  app->add_option("-o,--output", options->picture,
+                  "the picture (default: OBJECT with the extension .png)");
+  app->add_flag("--store", options->store, "also keep the display image in the document");
+  return {app, [options] { return run_display(*options); }};
+}
+
+}  // namespace korvand::cli

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# check, display, compile and frames as a shell sees them, on the example documents.
+set -u
+korvand=$1
+source_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+cd "$work"
+cp "$source_dir"/data/examples/* .
+
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
+
+# expect NAME STATUS PATTERN -- command...: the exit status, and stderr+stdout matching PATTERN.
+expect() {
+  local name=$1 status=$2 pattern=$3
+  shift 4
+  local got got_status
+  got=$("$@" 2>&1)
+  got_status=$?
+  if [ "$got_status" != "$status" ]; then
+    fail "$name: status $got_status, wanted $status: $got"
+  elif [ -n "$pattern" ] && ! grep -qE -- "$pattern" <<<"$got"; then
+    fail "$name: output [$got] does not match [$pattern]"
+  fi
+}
+
+frames_of() {
+  "$korvand" info "$1" 2>/dev/null | sed -n 's/^frames: \([0-9]*\).*/\1/p'
+}
+
+for command in check display compile frames; do
+  expect "help $command" 0 "Usage" -- "$korvand" $command --help
+done
+
+# check: the examples are clean; a text document with faults gets one line for each, in order.
+expect "check examples" 0 "" -- "$korvand" check GLOBE.WBJ MOON.WBJ FLOOR.WBJ ORBIT.WNM BENCH.WNM
+cat >BAD.txt <<'TEXT'
+korvand object document
+part: BALL
+| SPHERE A, B AT 0, 0, 0 SIZE 3
+| COLOR 152 +
+| FOO BAR
+action:
+| COMPILE
+| ROTATE Q
+camera:
+| POSITION 0, 0, -10
+TEXT
+want='BAD.txt:BALL:2:11: expected a value after the operator
+BAD.txt:BALL:3:5: expected = after the name
+BAD.txt:action:2:8: expected the axis X, Y or Z'
+got=$("$korvand" check BAD.txt 2>&1)
+status=$?
+[ "$status" = 1 ] || fail "check faults: status $status"
+[ "$got" = "$want" ] || fail "check faults: got [$got]"
+"$korvand" doc import BAD.txt -o BAD.WBJ || fail "import BAD.txt"
+got=$("$korvand" check BAD.WBJ 2>&1)
+[ "$got" = "${want//BAD.txt/BAD.WBJ}" ] || fail "check faults in the file: got [$got]"
+printf 'korvand object document\nbogus: 1\n' >BROKEN.txt
+expect "check broken text" 1 "^BROKEN.txt:2: " -- "$korvand" check BROKEN.txt
+expect "check missing" 1 "NONE.WBJ" -- "$korvand" check NONE.WBJ
+
+# display: a 320 x 200 PNG; the document changes only with --store.
+before=$(md5sum <GLOBE.WBJ)
+expect "display" 0 "" -- "$korvand" display GLOBE.WBJ -o globe.png
+python3 - globe.png <<'PY' || fail "display: not a 320 x 200 PNG"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n"
+assert struct.unpack(">II", data[16:24]) == (320, 200)
+PY
+[ "$(md5sum <GLOBE.WBJ)" = "$before" ] || fail "display without --store changed the document"
+expect "display --store" 0 "" -- "$korvand" display MOON.WBJ --store
+[ -f MOON.png ] || fail "display writes OBJECT.png by default"
+"$korvand" doc export MOON.WBJ | grep -q "^image:" || fail "display --store keeps no image"
+expect "display faulty" 1 "BAD.WBJ" -- "$korvand" display BAD.WBJ
+
+# compile: as many frames as the animation has; an existing video needs one of three answers.
+want_frames=$("$korvand" doc export ORBIT.WNM | sed -n 's/^frames: //p')
+expect "compile" 0 "" -- "$korvand" compile ORBIT.WNM
+[ "$(frames_of ORBIT.VDO)" = "$want_frames" ] || fail "compile: $(frames_of ORBIT.VDO) frames"
+cp ORBIT.VDO FULL.VDO
+expect "compile existing" 1 "--restart.*--continue.*--append" -- "$korvand" compile ORBIT.WNM
+cmp -s ORBIT.VDO FULL.VDO || fail "a refused compile changed the video"
+expect "compile two answers" 2 "" -- "$korvand" compile ORBIT.WNM --restart --append
+expect "compile -o" 0 "" -- "$korvand" compile ORBIT.WNM -o FILM.VDO
+cmp -s FILM.VDO FULL.VDO || fail "compile -o differs"
+expect "compile -o not a video" 2 "NAME.VDO" -- "$korvand" compile ORBIT.WNM -o film.mp4
+expect "compile missing" 1 "NONE.WNM" -- "$korvand" compile NONE.WNM
+
+# Ctrl-C: the frames written decode, and --continue finishes to the same bytes.
+rm -f ORBIT.VDO korvand.var
+"$korvand" compile ORBIT.WNM >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 100); do
+  [ "$(stat -c %s ORBIT.VDO 2>/dev/null || echo 0)" -gt 1000 ] && break
+  sleep 0.05
+done
+kill -INT "$pid"
+wait "$pid"
+status=$?
+kept=$(frames_of ORBIT.VDO)
+if [ "$status" = 1 ]; then
+  [ -n "$kept" ] && [ "$kept" -lt "$want_frames" ] || fail "interrupted compile kept [$kept] frames"
+  expect "continue" 0 "" -- "$korvand" compile ORBIT.WNM --continue
+else
+  echo "note: the compile ended before Ctrl-C reached it (status $status)"
+fi
+cmp -s ORBIT.VDO FULL.VDO || fail "interrupted and continued compile differs"
+
+# frames: its executor is not there yet, and the subcommand says so.
+printf 'korvand frame document\ndetails:\n| CLS\n' >SHOW.txt
+"$korvand" doc import SHOW.txt -o SHOW.WVF >/dev/null 2>&1 || fail "import SHOW.txt"
+expect "frames" 1 "cannot be run yet" -- "$korvand" frames SHOW.WVF
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "all passed"
