@@ -15,6 +15,7 @@
 #include "platform/glyphs.h"
 #include "platform/headless/headless_machine.h"
 #include "startup/program.h"
+#include "startup/software_version.h"
 #ifdef KORVAND_HAVE_SDL
 #include "platform/sdl/sdl_machine.h"
 #endif
@@ -25,12 +26,6 @@ namespace fs = std::filesystem;
 namespace headless = korvand::platform::headless;
 
 using korvand::cli::exit_usage;
-
-#ifdef KORVAND_SOFT_FLOAT
-constexpr const char* build_variant = "software floating-point build";
-#else
-constexpr const char* build_variant = "coprocessor build";
-#endif
 
 struct Options {
   std::string keys;
@@ -94,12 +89,17 @@ int run_in_window() {
 #endif
 }
 
+std::string version_text() {
+  using namespace korvand::startup;
+  return std::string("korvand ") + KORVAND_VERSION + " (" + std::string(build_variant) + ")\n" +
+         std::string(software_version_label) + std::string(software_version);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Korvand 3D: describe 3D objects and animations, compile them to videos."};
-  app.set_version_flag("--version",
-                       std::string("korvand ") + KORVAND_VERSION + " (" + build_variant + ")");
+  app.set_version_flag("--version", version_text());
   Options options;
   auto* keys = app.add_option("--keys", options.keys,
                               "run headless with keys from SCRIPT instead of a window");

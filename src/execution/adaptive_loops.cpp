@@ -1,6 +1,11 @@
 // The loop step in drawing mode 0: every pass plots one pixel, and the next step of each loop
 // is chosen from what the last steps measured on the screen, so that points land about a pixel
-// apart along the innermost parameter and rows and layers about a pixel apart too.
+// apart along the innermost parameter and rows and layers about a pixel apart too. The
+// software floating-point build has no point mode, so none of this is in it.
+
+#include "execution/draw_state.h"
+
+#ifndef KORVAND_SOFT_FLOAT
 
 #include <cstddef>
 #include <cstdint>
@@ -214,3 +219,5 @@ LoopStep adaptive_step(PartRun& run) {
 }
 
 }  // namespace korvand::execution::detail
+
+#endif  // KORVAND_SOFT_FLOAT

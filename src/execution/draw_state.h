@@ -37,8 +37,15 @@ constexpr bool luster_in_range(int luster) {
 constexpr bool quality_in_range(float quality) {
   return quality >= 0.0f && quality < quality_limit;
 }
+// The software floating-point build has no point mode: its drawing modes start at 1.
+#ifdef KORVAND_SOFT_FLOAT
+inline constexpr bool has_point_mode = false;
+#else
+inline constexpr bool has_point_mode = true;
+#endif
+inline constexpr int min_mode = has_point_mode ? 0 : 1;
 constexpr bool mode_in_range(int mode) {
-  return mode >= 0 && mode <= max_mode;
+  return mode >= min_mode && mode <= max_mode;
 }
 
 // The six configuration texts the drawing state is loaded from ("Object color", "Object luster",

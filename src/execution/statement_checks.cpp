@@ -25,8 +25,12 @@ bool statement_failed(DrawState& draw_state, language::VariableSet& c0, std::str
 
 // The first of the drawing-state limits that does not hold, or an empty text.
 std::string_view drawing_state_fault(const DrawState& draw_state) {
-  if (!mode_in_range(draw_state.mode)) return "Drawing mode 0 to 99";
-  if (draw_state.mode == 0 && draw_state.wire == 1) return "Mode zero wire frame";
+  if (!mode_in_range(draw_state.mode)) {
+    return has_point_mode ? "Drawing mode 0 to 99" : "Drawing mode 1 to 99";
+  }
+  if (has_point_mode && draw_state.mode == 0 && draw_state.wire == 1) {
+    return "Mode zero wire frame";
+  }
   if (!quality_in_range(draw_state.quality)) return "Quality 0 to 10";
   if (!colour_in_range(draw_state.colour)) return "Color 0 to 255";
   if (!luster_in_range(draw_state.luster)) return "Luster 0 to 2";

@@ -18,7 +18,7 @@ constexpr std::array<DefaultSetting, setting_count> default_settings = {{
     {Setting::object_color, "40"},  // group 2 (red), shade 8: room to shade both ways
     {Setting::object_luster, "1"},
     {Setting::object_quality, "5"},
-    {Setting::system_draw_mode, "0"},
+    {Setting::system_draw_mode, "20"},  // a mesh mode: both builds can draw it
     {Setting::system_wire_mode, "N"},
     {Setting::system_fast_mode, "N"},
     {Setting::playback_speed, "10"},

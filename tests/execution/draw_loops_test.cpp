@@ -10,6 +10,7 @@
 
 #include "execution/part_fixture.h"
 #include "render/camera.h"
+#include "support/build_variant.h"
 
 namespace korvand::execution {
 namespace {
@@ -240,6 +241,7 @@ TEST(DrawLoops, EmptyBlockLoopStopsOnAKeyAtANewRing) {
 
 // Mode 0: a surface far off the window is crossed in a few large steps and plots nothing.
 TEST(DrawLoops, AdaptiveLoopOffTheWindowTakesLargeSteps) {
+  if (!has_point_mode) GTEST_SKIP() << korvand::testing::no_point_mode;
   PartFixture part;
   part.draw_state.mode = 0;
   part.run({"DRAW U = 0 TO 1000", " X = 500 + U", " Y = 0", " Z = 10"});
@@ -250,6 +252,7 @@ TEST(DrawLoops, AdaptiveLoopOffTheWindowTakesLargeSteps) {
 // Mode 0 on a flat surface seen head on: every pixel of it set, at quality 0 each about once;
 // a higher quality settles on denser points.
 TEST(DrawLoops, AdaptiveSurfaceHasAboutOnePointPerPixel) {
+  if (!has_point_mode) GTEST_SKIP() << korvand::testing::no_point_mode;
   double previous_overdraw = 0.0;
   for (const float quality : {0.0f, 5.0f, 9.0f}) {
     PartFixture part;
@@ -280,6 +283,7 @@ TEST(DrawLoops, AdaptiveSurfaceHasAboutOnePointPerPixel) {
 }
 
 TEST(DrawLoops, AdaptiveDiskCoversItsArea) {
+  if (!has_point_mode) GTEST_SKIP() << korvand::testing::no_point_mode;
   PartFixture part;
   part.draw_state.mode = 0;
   part.run({"DISK A, B, C, D AT 0, 0 SIZE 0, 1", " X = A", " Y = B", " Z = 10"});
@@ -290,6 +294,7 @@ TEST(DrawLoops, AdaptiveDiskCoversItsArea) {
 }
 
 TEST(DrawLoops, AdaptiveSphereCoversItsDisc) {
+  if (!has_point_mode) GTEST_SKIP() << korvand::testing::no_point_mode;
   PartFixture part;
   part.draw_state.mode = 0;
   part.run({"SPHERE A, B AT 0, 0, 10 SIZE 1"});
@@ -303,7 +308,7 @@ TEST(DrawLoops, AdaptiveSphereCoversItsDisc) {
 // paints its region onto the surface.
 TEST(DrawLoops, MarkPaintsOntoTheSurface) {
   PartFixture part;
-  part.draw_state.mode = 0;
+  part.draw_state.mode = has_point_mode ? 0 : 60;
   part.run({"DRAW V = -1 TO 1", " DRAW U = -1 TO 1", "  COLOR 20", "  MARK U, V : 0, 0 \xae 0.5",
             "   COLOR 44", "  X = U", "  Y = V", "  Z = 10"});
   EXPECT_EQ(part.pixel(160, 100), 44);

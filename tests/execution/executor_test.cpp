@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "execution/part_fixture.h"
+#include "support/build_variant.h"
 
 namespace korvand::execution {
 namespace {
@@ -118,11 +119,15 @@ struct ErrorCase {
 };
 
 const ErrorCase error_cases[] = {
-    {{"WIRE", "NEVER = 1"}, 24, "Mode zero wire frame", 0},  // with mode 0, below
+    // With mode 0, below; the build without mode 0 refuses the mode itself.
+    {{"WIRE", "NEVER = 1"},
+     24,
+     has_point_mode ? "Mode zero wire frame" : korvand::testing::mode_range_message,
+     0},
     {{"QUALITY 9.99", "QUALITY 10", "NEVER = 1"}, 24, "Quality 0 to 10", 1},
     {{"COLOR 255", "COLOR 256", "NEVER = 1"}, 24, "Color 0 to 255", 1},
     {{"LUSTER 3"}, 24, "Luster 0 to 2", 0},
-    {{"MODE 100"}, 24, "Drawing mode 0 to 99", 0},
+    {{"MODE 100"}, 24, korvand::testing::mode_range_message, 0},
     {{"FOR A = 1 TO 1", " FOR B = 1 TO 1", "  FOR C = 1 TO 1", "   FOR D = 1 TO 1",
       "    FOR E = 1 TO 1", "     FOR F = 1 TO 1", "      FOR G = 1 TO 1", "       FOR H = 1 TO 1",
       "        FOR I = 1 TO 1", "         FOR J = 1 TO 1", "          NEVER = 1"},
@@ -150,10 +155,23 @@ const ErrorCase error_cases[] = {
 
 class Errors : public ::testing::TestWithParam<ErrorCase> {};
 
+// Mode 0 is a drawing mode of the coprocessor build only.
+TEST(Executor, ModeZeroStopsOnlyTheBuildWithoutPointMode) {
+  PartFixture part;
+  part.draw_state.mode = 1;
+  part.run({"MODE 0", "AFTER = 1"});
+  EXPECT_EQ(part.has_global("AFTER"), has_point_mode);
+  if (!has_point_mode) {
+    ASSERT_FALSE(part.channel.raised.empty());
+    EXPECT_EQ(part.channel.raised.front(), 24);
+    EXPECT_EQ(part.draw_state.line_message, korvand::testing::mode_range_message);
+  }
+}
+
 TEST_P(Errors, StopAtTheFailingLine) {
   const ErrorCase& c = GetParam();
   PartFixture part;
-  if (c.message == std::string_view("Mode zero wire frame")) part.draw_state.mode = 0;
+  if (c.lines.front() == "WIRE") part.draw_state.mode = 0;
   EXPECT_EQ(part.run(c.lines), c.line);
   ASSERT_FALSE(part.channel.raised.empty());
   EXPECT_EQ(part.channel.raised.front(), c.code);

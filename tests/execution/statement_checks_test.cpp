@@ -9,6 +9,7 @@
 #include "execution/execution.h"
 #include "language/detail_fixture.h"
 #include "render/transform.h"
+#include "support/build_variant.h"
 
 namespace korvand::execution {
 namespace {
@@ -103,21 +104,30 @@ const CheckCase after_statement_cases[] = {
      },
      24, "Position list overflow"},
     {"mode 99", [](PartRun& p) { p.draw_state().mode = 99; }, 0, ""},
-    {"mode 100", [](PartRun& p) { p.draw_state().mode = 100; }, 24, "Drawing mode 0 to 99"},
-    {"mode -1", [](PartRun& p) { p.draw_state().mode = -1; }, 24, "Drawing mode 0 to 99"},
+    {"mode 100", [](PartRun& p) { p.draw_state().mode = 100; }, 24,
+     korvand::testing::mode_range_message},
+    {"mode -1", [](PartRun& p) { p.draw_state().mode = -1; }, 24,
+     korvand::testing::mode_range_message},
     {"mode 0 with wire",
      [](PartRun& p) {
        p.draw_state().mode = 0;
        p.draw_state().wire = 1;
      },
-     24, "Mode zero wire frame"},
+     24, has_point_mode ? "Mode zero wire frame" : korvand::testing::mode_range_message},
+    {"mode 1 with wire",
+     [](PartRun& p) {
+       p.draw_state().mode = 1;
+       p.draw_state().wire = 1;
+     },
+     0, ""},
     {"mode 100 with wire",
      [](PartRun& p) {
        p.draw_state().mode = 100;
        p.draw_state().wire = 1;
      },
-     24, "Drawing mode 0 to 99"},
-    {"mode 0 without wire", [](PartRun& p) { p.draw_state().mode = 0; }, 0, ""},
+     24, korvand::testing::mode_range_message},
+    {"mode 0 without wire", [](PartRun& p) { p.draw_state().mode = 0; }, has_point_mode ? 0 : 24,
+     has_point_mode ? "" : korvand::testing::mode_range_message},
     {"quality 9.99", [](PartRun& p) { p.draw_state().quality = 9.99f; }, 0, ""},
     {"quality 10", [](PartRun& p) { p.draw_state().quality = 10.0f; }, 24, "Quality 0 to 10"},
     {"quality below 0", [](PartRun& p) { p.draw_state().quality = -0.01f; }, 24, "Quality 0 to 10"},
@@ -194,7 +204,7 @@ TEST(CheckPartStatement, ReportsOnlyTheFirstOfBothChecks) {
   p.draw_state().mode = 100;
   p.state->colour = 256;
   EXPECT_TRUE(check_part_statement(*p.state, p.draw_state()));
-  EXPECT_EQ(p.draw_state().line_message, "Drawing mode 0 to 99");
+  EXPECT_EQ(p.draw_state().line_message, korvand::testing::mode_range_message);
   EXPECT_EQ(p.state->c0.errors, 1);
 
   PartRun q;

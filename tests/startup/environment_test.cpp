@@ -275,7 +275,7 @@ TEST(Defaults, SettingsAndDirectories) {
   EXPECT_EQ(setting_integer(environment, Setting::object_color) / 16, 2);
   EXPECT_EQ(setting_text(environment, Setting::object_luster), "1");
   EXPECT_EQ(setting_text(environment, Setting::object_quality), "5");
-  EXPECT_EQ(setting_text(environment, Setting::system_draw_mode), "0");
+  EXPECT_EQ(setting_text(environment, Setting::system_draw_mode), "20");
   EXPECT_EQ(setting_switch(environment, Setting::system_wire_mode), 'N');
   EXPECT_EQ(setting_switch(environment, Setting::system_fast_mode), 'N');
   EXPECT_GT(setting_integer(environment, Setting::playback_speed), 0);
