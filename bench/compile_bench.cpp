@@ -1,5 +1,6 @@
-// Compiling the bundled benchmark animation (data/examples/BENCH.WNM: a floor, a globe drawn as
-// meshes, a moon in adaptive points, two lights) into a video file.
+// Compiling the bundled benchmark animation (BENCH.WNM of the examples the build imports from
+// data/examples: a floor, a globe drawn as meshes, a moon in adaptive points, two lights) into a
+// video file.
 //
 //   compile_bench --benchmark_counters_tabular=true
 //
@@ -33,7 +34,7 @@ struct NoBreak : platform::BreakChannel {
   int pending = 0;
 };
 
-const fs::path examples = fs::path(__FILE__).parent_path().parent_path() / "data" / "examples";
+const fs::path examples = KORVAND_EXAMPLES_DIR;
 
 long peak_resident_kb() {
   rusage usage{};
@@ -70,7 +71,7 @@ struct Bench {
 
 void Compile(benchmark::State& state) {
   Bench bench;
-  if (!bench.ok) return state.SkipWithError("data/examples/BENCH.WNM cannot be read");
+  if (!bench.ok) return state.SkipWithError("the imported BENCH.WNM cannot be read");
   const editors::RunnerInputs inputs(bench.environment);
   bench.job.frames = static_cast<int>(state.range(0));
   const fs::path video =
@@ -96,7 +97,7 @@ BENCHMARK(Compile)->Arg(10)->Arg(500)->Iterations(1)->Unit(benchmark::kMilliseco
 // One frame section by section, as the compile runs them, with the light pass timed apart.
 void Sections(benchmark::State& state) {
   Bench bench;
-  if (!bench.ok) return state.SkipWithError("data/examples/BENCH.WNM cannot be read");
+  if (!bench.ok) return state.SkipWithError("the imported BENCH.WNM cannot be read");
   const editors::RunnerInputs inputs(bench.environment);
   NoBreak channel;
   language::RunContext context{channel, nullptr, {}};

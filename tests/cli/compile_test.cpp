@@ -26,7 +26,8 @@ int frames_in(const fs::path& path) {
   return video::probe_video(path, total);
 }
 
-// The example animation and its objects in a directory of their own, cut to a few frames.
+// An example animation and its objects in a directory of their own, cut to a few frames. SPIN
+// draws in mesh modes only, which every build of the program has.
 struct Compile : ::testing::Test {
   fs::path directory;
   fs::path animation;
@@ -36,17 +37,17 @@ struct Compile : ::testing::Test {
     directory = fs::temp_directory_path() / ("korvand-compile-" + std::to_string(getpid()));
     fs::remove_all(directory);
     fs::create_directories(directory);
-    const fs::path examples = fs::path(KORVAND_SOURCE_DIR) / "data/examples";
-    for (const char* name : {"FLOOR.WBJ", "GLOBE.WBJ", "MOON.WBJ"}) {
+    const fs::path examples = KORVAND_EXAMPLES_DIR;
+    for (const char* name : {"TILES.WBJ", "TOP.WBJ"}) {
       fs::copy_file(examples / name, directory / name);
     }
     editors::AnimationDocument document;
     std::string error;
-    ASSERT_TRUE(editors::read_animation_file(examples / "ORBIT.WNM", document, error)) << error;
+    ASSERT_TRUE(editors::read_animation_file(examples / "SPIN.WNM", document, error)) << error;
     editors::set_field(document.frame_count, std::to_string(frames));
-    animation = directory / "ORBIT.WNM";
+    animation = directory / "SPIN.WNM";
     ASSERT_TRUE(editors::write_animation_file(animation, document, error)) << error;
-    video = directory / "ORBIT.VDO";
+    video = directory / "SPIN.VDO";
   }
   void TearDown() override { fs::remove_all(directory); }
 

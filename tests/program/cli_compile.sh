@@ -7,7 +7,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 cd "$work"
-cp "$source_dir"/data/examples/* .
 
 fail() {
   echo "FAIL $*"
@@ -36,8 +35,16 @@ for command in check display compile frames; do
   expect "help $command" 0 "Usage" -- "$korvand" $command --help
 done
 
+# The examples are kept as text: NAME.WBJ.txt imports to NAME.WBJ beside it.
+for text in "$source_dir"/data/examples/*.txt; do
+  cp "$text" .
+  expect "doc import $(basename "$text")" 0 "" -- "$korvand" doc import "$(basename "$text")"
+done
+examples=(*.WBJ *.WNM)
+[ -f GLOBE.WBJ ] && [ -f ORBIT.WNM ] || fail "the examples were not imported: ${examples[*]}"
+
 # check: the examples are clean; a text document with faults gets one line for each, in order.
-expect "check examples" 0 "" -- "$korvand" check GLOBE.WBJ MOON.WBJ FLOOR.WBJ ORBIT.WNM BENCH.WNM
+expect "check examples" 0 "" -- "$korvand" check "${examples[@]}"
 cat >BAD.txt <<'TEXT'
 korvand object document
 part: BALL

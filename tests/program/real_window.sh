@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb xdotool xwd python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "skipped: $tool is not installed"
-    exit 0
+    exit 77
   fi
 done
 

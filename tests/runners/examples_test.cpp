@@ -1,68 +1,136 @@
-// The bundled examples are what the editors would accept and run: they pass the document
-// checks, and the animation compiles.
+// The bundled examples, as the build imports them from their text, are what the editors would
+// accept and run: they pass the document checks, and every animation compiles in the built-in
+// settings, frame after frame.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editors/document_checks.h"
 #include "editors/document_files.h"
+#include "editors/environment_inputs.h"
 #include "runners/compile.h"
 #include "runners/runner_fixture.h"
+#include "startup/environment.h"
 
 namespace korvand::runners {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path examples = fs::path(KORVAND_SOURCE_DIR) / "data" / "examples";
+const fs::path examples = KORVAND_EXAMPLES_DIR;
 
-TEST(Examples, ObjectsPassTheirChecks) {
-  for (const char* name : {"GLOBE", "MOON", "FLOOR"}) {
-    editors::ObjectDocument document;
-    std::string error;
-    ASSERT_TRUE(editors::read_object_file(examples / (std::string(name) + ".WBJ"), document, error))
-        << name << ": " << error;
-    EXPECT_EQ(editors::check_object_document(document).code, 0) << name;
+// The file names in the examples of one extension, sorted so that failures read in order.
+std::vector<std::string> examples_with(const std::string& extension) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(examples, error)) {
+    if (entry.path().extension() == extension) names.push_back(entry.path().filename().string());
   }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-TEST(Examples, AnimationsPassTheirChecksAndCompile) {
-  for (const char* name : {"ORBIT", "BENCH"}) {
-    editors::AnimationDocument document;
-    std::string error;
-    ASSERT_TRUE(
-        editors::read_animation_file(examples / (std::string(name) + ".WNM"), document, error))
-        << name << ": " << error;
-    EXPECT_EQ(editors::check_animation_document(document, examples).code, 0) << name;
+// A directory of its own under the system's temporary directory, removed at the end.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "korvand-examples-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
-  editors::AnimationDocument orbit;
-  std::string error;
-  ASSERT_TRUE(editors::read_animation_file(examples / "ORBIT.WNM", orbit, error));
+  ~TemporaryDirectory() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+AnimationJob job_of(const editors::AnimationDocument& document) {
   AnimationJob job;
-  job.video_name = orbit.output_name;
-  for (const auto& entry : orbit.objects) {
+  job.video_name = document.output_name;
+  for (const auto& entry : document.objects) {
     job.objects.push_back({editors::field_text(entry.name), entry.lines});
   }
-  job.camera_lines = orbit.camera_lines;
-  job.light_lines = orbit.light_lines;
-  job.increment = 0.25f;
-  job.frames = 2;
-  job.chart = orbit.chart;
-  const fs::path out = fs::temp_directory_path() / "korvand_examples_test";
-  fs::remove_all(out);
-  fs::create_directories(out);
-  testing::DefaultFont font;
-  RunnerEnvironment environment{{"40", "1", "5", "0", "N", "N"}, font.font(), examples};
+  job.camera_lines = document.camera_lines;
+  job.light_lines = document.light_lines;
+  job.start_time = std::strtof(editors::field_text(document.start_time).c_str(), nullptr);
+  job.increment = std::strtof(editors::field_text(document.time_increment).c_str(), nullptr);
+  job.frames = editors::field_integer(editors::field_text(document.frame_count));
+  job.chart = document.chart;
+  return job;
+}
+
+TEST(Examples, TheBuildImportedThem) {
+  EXPECT_FALSE(examples_with(".WBJ").empty()) << examples;
+  EXPECT_FALSE(examples_with(".WNM").empty()) << examples;
+}
+
+TEST(Examples, ObjectsPassTheirChecks) {
+  for (const std::string& name : examples_with(".WBJ")) {
+    editors::ObjectDocument document;
+    std::string error;
+    ASSERT_TRUE(editors::read_object_file(examples / name, document, error))
+        << name << ": " << error;
+    const editors::DocumentCheck finding = editors::check_object_document(document);
+    EXPECT_EQ(finding.code, 0) << name << ": " << finding.message;
+  }
+}
+
+// One animation per test, so that they can run side by side.
+class ExampleAnimation : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExampleAnimation, PassesItsCheckAndCompiles) {
+  const std::string& name = GetParam();
+  editors::AnimationDocument document;
+  std::string error;
+  ASSERT_TRUE(editors::read_animation_file(examples / name, document, error)) << error;
+  editors::AnimationDocument checked = document;
+  const editors::DocumentCheck finding = editors::check_animation_document(checked, examples);
+  ASSERT_EQ(finding.code, 0) << finding.message;
+
+  AnimationJob job = job_of(document);
+  ASSERT_GT(job.frames, 0);
+  // The gallery keeps its animations short; the benchmark's long run only repeats its motion.
+  job.frames = std::min(job.frames, 40);
+  const TemporaryDirectory out;
+  ASSERT_FALSE(out.path().empty());
+  startup::Environment settings;
+  startup::decode_configuration(settings, startup::default_configuration());
+  startup::decode_font(settings, startup::default_font());
+  const editors::RunnerInputs inputs(settings);
+  RunnerEnvironment environment = inputs.runner();
+  environment.work_directory = examples;
   execution::DrawState draw_state;
   testing::ScriptedChannel channel;
-  const CompileOutcome outcome =
-      compile_frames(job, {}, {examples, out, out}, environment, draw_state, channel, {});
-  EXPECT_FALSE(outcome.broken) << draw_state.run_message << " " << draw_state.line_message;
-  EXPECT_EQ(outcome.frames_written, 2);
-  fs::remove_all(out);
+  const CompileOutcome outcome = compile_frames(job, {}, {examples, out.path(), out.path()},
+                                                environment, draw_state, channel, {});
+#ifdef KORVAND_SOFT_FLOAT
+  // This build has no point mode: an animation that draws in it stops for that reason only.
+  if (outcome.broken) {
+    EXPECT_EQ(draw_state.line_message, "Drawing mode 1 to 99") << draw_state.run_message;
+    return;
+  }
+#endif
+  EXPECT_FALSE(outcome.broken) << "frame " << outcome.frame_counter << ", " << outcome.object_name
+                               << ": " << draw_state.run_message << " " << draw_state.line_message
+                               << " line " << draw_state.current_line + 1;
+  EXPECT_EQ(outcome.frames_written, job.frames);
 }
+
+INSTANTIATE_TEST_SUITE_P(Gallery, ExampleAnimation, ::testing::ValuesIn(examples_with(".WNM")),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param.substr(0, info.param.find('.'));
+                         });
 
 }  // namespace
 }  // namespace korvand::runners
