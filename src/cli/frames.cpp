@@ -1,28 +1,176 @@
-// korvand frames FRAMEDOC: frame details run headless. Their executor is not written yet, so
-// the subcommand says so instead of pretending.
+// korvand frames FRAMEDOC [-o PICTURE.png]: the frame details of a document run headless, with
+// the environment of the current directory. The video files they load and save are those of its
+// video directory; the final screen can be kept as a picture.
 
+#include <iostream>
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/interrupt.h"
+#include "cli/video_frames.h"
 #include "editors/document_files.h"
+#include "editors/document_text.h"
+#include "frameedit/frame_details.h"
+#include "language/syntax.h"
+#include "platform/files.h"
+#include "platform/picture.h"
 
 namespace korvand::cli {
 namespace {
 
-int run_frames(const std::string& path) {
+namespace fs = std::filesystem;
+
+constexpr std::size_t max_input_bytes = 64u << 20;
+constexpr std::string_view section = "details";
+
+struct Options {
+  std::string document;
+  std::string picture;
+};
+
+// The break channel of a batch run. DIAGNOSE has nobody to show its overlay to: the answer is
+// Enter, which silences it for the rest of the run instead of breaking it.
+class FramesChannel : public InterruptChannel {
+ public:
+  using InterruptChannel::InterruptChannel;
+  int wait_key() override { return enter_key; }
+
+ private:
+  static constexpr int enter_key = 13;
+};
+
+// A .WVF, or its text form.
+bool read_document(const fs::path& path, editors::FrameDocument& document, std::string& error) {
+  if (editors::document_kind(path)) {
+    if (editors::document_kind(path) != editors::DocumentKind::frame) {
+      error = "not a frame document (.WVF)";
+      return false;
+    }
+    return editors::read_frame_file(path, document, error);
+  }
+  const auto text = platform::read_file(path, max_input_bytes);
+  if (!text) {
+    error = "cannot be read";
+    return false;
+  }
+  editors::DocumentKind kind{};
+  std::vector<std::uint8_t> bytes;
+  int line = 0;
+  if (!editors::document_from_text(
+          std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), kind, bytes,
+          line, error)) {
+    error = "line " + std::to_string(line) + ": " + error;
+    return false;
+  }
+  if (kind != editors::DocumentKind::frame) {
+    error = "not a frame document";
+    return false;
+  }
+  return editors::decode_frame_file(bytes, document, error);
+}
+
+std::string place(const std::string& file, int line) {
+  return file + ":" + std::string(section) + ":" + std::to_string(line + 1) + ":";
+}
+
+// Every faulty line as FILE:details:LINE:COLUMN: reason. True when there is none.
+bool lines_correct(const std::string& file, const editors::DetailText& lines) {
+  bool correct = true;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    std::string text = lines[k];
+    const language::LineVerdict verdict = language::check_frame_line(text);
+    if (verdict.errors == 0) continue;
+    correct = false;
+    std::cerr << place(file, static_cast<int>(k));
+    if (verdict.first_fault.column > 0) std::cerr << verdict.first_fault.column << ":";
+    const std::string_view reason =
+        verdict.first_fault.reason.empty() ? "syntax error" : verdict.first_fault.reason;
+    std::cerr << " " << reason << "\n";
+  }
+  return correct;
+}
+
+std::string code_text(int code, const execution::DrawState& state) {
+  switch (code) {
+    case 18:
+      return "mathematical error";
+    case 19:
+    case 21:
+      return "out of memory";
+    case 20:
+      return "file not found";
+    case 22:
+      return "video frame error";
+    case frameedit::frame_code::statement_error:
+      if (state.run_message == frameedit::frame_details_error) return state.line_message;
+      return state.run_message + (state.line_message.empty() ? "" : ": " + state.line_message);
+    case frameedit::frame_code::run_error:
+      return state.run_message;
+    default:
+      return "user interrupt";
+  }
+}
+
+std::string break_message(int code, const execution::DrawState& state, const std::string& file,
+                          std::size_t line_count) {
+  const int line = state.current_line;
+  const bool at_line = line >= 0 && static_cast<std::size_t>(line) < line_count;
+  return (at_line ? place(file, line) : file + ":") + " " + code_text(code, state);
+}
+
+bool write_picture(const fs::path& path, const render::Screen& screen,
+                   const startup::ColorChart& chart, std::string& error) {
+  return platform::write_png(path, scaled_picture(screen, chart, 1), error);
+}
+
+int run_frames(const Options& options) {
+  const std::string& file = options.document;
   editors::FrameDocument document;
   std::string error;
-  if (!editors::read_frame_file(path, document, error)) return fail(path + ": " + error);
-  return fail(path + ": frame details cannot be run yet");
+  if (!read_document(file, document, error)) return fail(file + ": " + error);
+  if (!lines_correct(file, document.lines)) return exit_failure;
+  if (const auto needs_window = frameedit::find_window_statement(document.lines)) {
+    std::cerr << place(file, static_cast<int>(needs_window->line)) << " " << needs_window->name
+              << " needs the window: run these details in the video frame editor\n";
+    return exit_failure;
+  }
+
+  startup::Environment environment = load_settings();
+  auto screen = std::make_unique<render::Screen>();
+  const SigintGuard guard;
+  FramesChannel channel(SigintGuard::count);
+  frameedit::FrameInputs inputs{environment, *screen, channel, environment.draw_state, {}};
+  const int end = frameedit::run_frame_details(document.lines, inputs);
+  if (const auto code = channel.pending()) {
+    std::cerr << break_message(*code, environment.draw_state, file, document.lines.size()) << "\n";
+    return exit_failure;
+  }
+  if (channel.interrupted()) {
+    std::cerr << file << ": interrupted\n";
+    return exit_failure;
+  }
+  if (!options.picture.empty() &&
+      !write_picture(options.picture, *screen, environment.chart, error)) {
+    return fail(options.picture + ": " + error);
+  }
+  std::cout << file << ": run"
+            << (static_cast<std::size_t>(end) < document.lines.size()
+                    ? " to END in line " + std::to_string(end + 1)
+                    : std::string(" to the end"))
+            << (options.picture.empty() ? std::string() : ", the picture in " + options.picture)
+            << "\n";
+  return exit_success;
 }
 
 }  // namespace
 
 Subcommand add_frames_command(CLI::App& parent) {
-  auto path = std::make_shared<std::string>();
-  auto* app = parent.add_subcommand("frames", "run the frame details of a document (.WVF)");
-  app->add_option("FRAMEDOC", *path, "the frame document")->required();
-  return {app, [path] { return run_frames(*path); }};
+  auto options = std::make_shared<Options>();
+  auto* app = parent.add_subcommand(
+      "frames", "run the frame details of a document (.WVF or its text form) without the window");
+  app->add_option("FRAMEDOC", options->document, "the frame document")->required();
+  app->add_option("-o,--output", options->picture, "keep the final screen as a PNG picture");
+  return {app, [options] { return run_frames(*options); }};
 }
 
 }  // namespace korvand::cli

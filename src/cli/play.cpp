@@ -24,6 +24,9 @@ int run_play(const std::filesystem::path& path) {
 #ifdef KORVAND_HAVE_SDL
   const auto environment = load_settings();
   auto machine = platform::sdl::make_sdl_machine(platform::load_glyphs());
+  if (machine->display_code() != platform::vga_colour_display) {
+    return fail("no display to play in; try korvand export");
+  }
   std::string error;
   try {
     if (!editors::play_one_video(*machine, environment, path, error)) {

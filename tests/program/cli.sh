@@ -58,6 +58,8 @@ expect "info missing" 1 "^korvand: NONE.VDO: no such file$" -- "$korvand" info N
 printf 'not a video' > TEXT.VDO
 expect "info foreign" 1 "not a video file" -- "$korvand" info TEXT.VDO
 expect "play missing" 1 "no such file" -- "$korvand" play NONE.VDO
+expect "play without a display" 1 "no display|no window" -- env -u DISPLAY -u WAYLAND_DISPLAY \
+  "$korvand" play FILM.VDO
 
 expect "export no output" 2 "either -o" -- "$korvand" export FILM.VDO
 expect "export both outputs" 2 "excludes" -- "$korvand" export FILM.VDO -o a.gif --frames d

@@ -119,10 +119,27 @@ else
 fi
 cmp -s ORBIT.VDO FULL.VDO || fail "interrupted and continued compile differs"
 
-# frames: its executor is not there yet, and the subcommand says so.
-printf 'korvand frame document\ndetails:\n| CLS\n' >SHOW.txt
-"$korvand" doc import SHOW.txt -o SHOW.WVF >/dev/null 2>&1 || fail "import SHOW.txt"
-expect "frames" 1 "cannot be run yet" -- "$korvand" frames SHOW.WVF
+# frames: the details draw, save a key frame and a delta frame, and leave their picture.
+cat >SHOW.WVF.txt <<'TEXT'
+korvand frame document
+details:
+| SCREEN 40
+| FOR A = 0 TO 99
+|  PIXEL A, A = 15
+| SAVE "STRIPE" DELTA
+| MOVE 10, 0
+| SAVE "STRIPE" DELTA
+TEXT
+"$korvand" doc import SHOW.WVF.txt >/dev/null 2>&1 || fail "import SHOW.WVF.txt"
+expect "frames" 0 "" -- "$korvand" frames SHOW.WVF -o show.png
+[ "$(frames_of STRIPE.VDO)" = 2 ] || fail "frames: STRIPE.VDO has $(frames_of STRIPE.VDO) frames"
+"$korvand" info STRIPE.VDO | grep -qF "(1 key, 1 delta)" || fail "frames: no delta frame: $("$korvand" info STRIPE.VDO)"
+[ -s show.png ] || fail "frames -o wrote no picture"
+printf 'korvand frame document\ndetails:\n| SCREEN 1\n| MOUSE X, Y COLOR C\n' >PAINT.WVF.txt
+expect "frames refuses MOUSE" 1 "PAINT.WVF.txt:details:2: MOUSE" -- "$korvand" frames PAINT.WVF.txt
+printf 'korvand frame document\ndetails:\n| MOVE 0, 200\n' >FAR.WVF.txt
+expect "frames stops" 1 "Move displacement too large" -- "$korvand" frames FAR.WVF.txt -o far.png
+[ -e far.png ] && fail "a stopped frames run wrote its picture"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures"

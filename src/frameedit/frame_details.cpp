@@ -1,0 +1,344 @@
+// The run of frame details: the statement dispatch, loops and calls, and the checks after each
+// statement.
+
+#include "frameedit/frame_details.h"
+
+#include <new>
+#include <vector>
+
+#include "execution/executor.h"
+#include "frameedit/frame_run.h"
+#include "language/codes.h"
+#include "language/data_files.h"
+#include "language/expressions.h"
+#include "render/pixels.h"
+#include "runners/runners.h"
+#include "video/graphics.h"
+#include "video/video_format.h"
+
+namespace korvand::frameedit {
+namespace detail {
+
+void stop_with(FrameRun& run, int code, std::string_view run_message) {
+  run.inputs.draw_state.run_message = std::string(run_message);
+  run.channel().raise(code);
+  run.stopped = true;
+}
+
+}  // namespace detail
+
+namespace {
+
+namespace keyword = language::keyword;
+using detail::FrameRun;
+using runners::detail::block_end;
+using runners::detail::first_code;
+
+// An empty loop block steps without running a statement, so the channel is asked now and then.
+constexpr unsigned empty_block_poll_interval = 4096;
+
+// FOR A = x TO y [STEP s]
+//  0  1 2 3
+// The body runs at least once; the tenth nested loop is refused.
+void for_line(FrameRun& run, int index) {
+  language::LineRef ref = run.line(index).ref();
+  execution::ForFrame frame;
+  frame.body_line = static_cast<std::int16_t>(index + 1);
+  frame.end_line = static_cast<std::int16_t>(block_end(ref.tokens));
+  const std::uint8_t variable = ref.code(1);
+  frame.loop_variable =
+      static_cast<std::int16_t>(language::is_letter_code(variable) ? variable - 'A' : 0);
+  std::size_t next = language::evaluate_expression(ref, 3, run.set);
+  frame.start = run.set.value;
+  if (ref.code(next) == keyword::to) ++next;
+  next = language::evaluate_expression(ref, next, run.set);
+  frame.limit = run.set.value;
+  if (ref.code(next) == keyword::step) {
+    language::evaluate_expression(ref, next + 1, run.set);
+    frame.step = run.set.value;
+  }
+  run.set.letters[static_cast<std::size_t>(frame.loop_variable)] = frame.start;
+  run.fors.push(frame);
+  if (run.fors.depth >= execution::max_nesting) {
+    detail::stop_with(run, frame_code::run_error, too_many_loops);
+  }
+}
+
+// WHILE condition: a true test enters the block, which returns here at its end. Ten loops fit
+// the stack; an eleventh nested one is refused.
+void while_line(FrameRun& run, int index) {
+  language::DetailLine& line = run.line(index);
+  language::evaluate_condition(line.ref(), 0, run.set);
+  const int end = block_end(line.tokens);
+  if (run.set.condition == 0) return run.walk.jump(end);
+  if (!run.whiles.push({static_cast<std::int16_t>(index), static_cast<std::int16_t>(end)})) {
+    detail::stop_with(run, frame_code::run_error, too_many_loops);
+  }
+}
+
+// CALL label: on to the LABEL line, back to the next line after its block. The depth is
+// reported by the check after the statement.
+void call_line(FrameRun& run, int index) {
+  const int target = language::link_byte(run.line(index).tokens, 1);
+  if (target >= run.count()) return;  // linking reported the missing label
+  run.calls.push({static_cast<std::int16_t>(index + 1),
+                  static_cast<std::int16_t>(block_end(run.line(target).tokens))});
+  run.walk.jump(target);
+}
+
+// MARK and PRINT are tests: a false one skips its block as a false IF does.
+void block_test(FrameRun& run, int index) {
+  run.walk.pending_else = false;
+  if (run.set.condition != 0) return;
+  language::DetailLine& line = run.line(index);
+  const int end = block_end(line.tokens);
+  run.walk.jump(end);
+  if (end >= run.count()) return;
+  const language::DetailLine& next = run.line(end);
+  run.walk.pending_else = first_code(next) == keyword::else_ &&
+                          language::indentation(next.tokens) == language::indentation(line.tokens);
+}
+
+void diagnose_line(FrameRun& run, int index) {
+  // The overlay would take a waiting key or code as its answer; it stays for the report.
+  if (run.channel().key_waiting()) return;
+  const auto colour = static_cast<std::uint8_t>(
+      startup::setting_integer(run.environment(), startup::Setting::object_color));
+  render::show_diagnostic(run.diagnostics, render::DiagnosticKind::screen_size, colour, run.set,
+                          run.line(index).ref(), {run.screen(), {}, run.channel()});
+}
+
+void data_file_line(FrameRun& run, int index) {
+  language::LineRef ref = run.line(index).ref();
+  startup::to_work_directory(run.environment());
+  const std::filesystem::path& directory = run.environment().current_directory;
+  if (first_code(run.line(index)) == keyword::read) {
+    language::read_data_statement(ref, run.set, run.inputs.draw_state, directory);
+  } else {
+    language::write_data_statement(ref, run.set, directory);
+  }
+}
+
+// The general statements of the language that frame details share with the other sections.
+bool general_statement(FrameRun& run, int index, std::uint8_t code) {
+  language::LineRef ref = run.line(index).ref();
+  switch (code) {
+    case keyword::if_:
+      runners::detail::if_line(run.lines, index, 0, run.set, run.walk);
+      return true;
+    case keyword::else_:
+      runners::detail::else_line(run.lines, index, run.set, run.walk);
+      return true;
+    case keyword::while_:
+      while_line(run, index);
+      return true;
+    case keyword::for_:
+      for_line(run, index);
+      return true;
+    case keyword::call:
+      call_line(run, index);
+      return true;
+    case keyword::end:
+      run.stopped = true;
+      return true;
+    case keyword::mark:
+      execution::mark_statement(ref, run.set);
+      block_test(run, index);
+      return true;
+    case keyword::print:
+      execution::print_statement(ref, run.set, run.text, run.glyphs);
+      block_test(run, index);
+      return true;
+    case keyword::text:
+      execution::text_statement(ref, run.set, run.text);
+      return true;
+    case keyword::float_:
+    case keyword::char_:
+      language::declare_array(ref, 0, run.set, run.inputs.draw_state);
+      return true;
+    case keyword::read:
+    case keyword::write:
+      data_file_line(run, index);
+      return true;
+    case keyword::diagnose:
+      diagnose_line(run, index);
+      return true;
+    default:
+      return false;  // LABEL and everything else do nothing
+  }
+}
+
+// The statements of frame details alone, each with its form.
+void frame_statement(FrameRun& run, int index, std::uint8_t code) {
+  switch (code) {
+    case keyword::pixel:  // PIXEL x , y = c
+      return render::pixel_statement(run.line(index).ref(), run.set, run.inputs.draw_state,
+                                     run.screen());
+    case keyword::normal:  // NORMAL: a waiting key stops the run
+      run.fast = false;
+      return;
+    case keyword::fast:  // FAST: it does not
+      run.fast = true;
+      return;
+    case keyword::screen:  // SCREEN c
+      return detail::screen_line(run, index);
+    case keyword::load:  // LOAD S FRAME n
+      return detail::load_line(run, index, false);
+    case keyword::overlay:  // OVERLAY S FRAME n
+      return detail::load_line(run, index, true);
+    case keyword::save:  // SAVE S [DELTA]
+      return detail::save_line(run, index);
+    case keyword::delete_:  // DELETE S
+      return detail::delete_line(run, index);
+    case keyword::change:  // CHANGE a TO b
+      return detail::change_line(run, index);
+    case keyword::filter:  // FILTER [g]
+      return detail::filter_line(run, index);
+    case keyword::move:  // MOVE dx , dy
+      return detail::move_line(run, index);
+    case keyword::loadchart:  // LOADCHART S
+      return detail::loadchart_line(run, index);
+    case keyword::savechart:  // SAVECHART
+      return detail::savechart_line(run);
+    case keyword::chart:  // CHART n = r , g , b | CHART n TO R , G , B
+      return detail::chart_line(run, index);
+    case keyword::colorchart:  // COLORCHART V
+      return detail::colorchart_line(run, index);
+    case keyword::mouse:  // MOUSE X , Y COLOR C
+      return detail::mouse_line(run, index);
+    default:
+      return;
+  }
+}
+
+void run_line(FrameRun& run, int index) {
+  const std::uint8_t code = first_code(run.line(index));
+  if (language::is_letter_code(code)) {
+    language::assign_statement(run.line(index).ref(), 0, run.set);
+    return;
+  }
+  if (!general_statement(run, index, code)) frame_statement(run, index, code);
+}
+
+// Checks 1 to 4 after a statement; true when the run goes on.
+bool statement_passed(FrameRun& run, unsigned statements) {
+  execution::DrawState& d = run.inputs.draw_state;
+  if (run.set.errors != 0 || run.set.string_errors != 0) {
+    d.line_message = std::string(run.set.message.view());
+    detail::stop_with(run, frame_code::statement_error,
+                      run.set.errors != 0 ? maths_error : string_error);
+    return false;
+  }
+  if (run.calls.depth >= execution::max_nesting) {
+    detail::stop_with(run, frame_code::run_error, too_many_calls);
+    return false;
+  }
+  const bool ask = !run.fast || statements % unsigned{execution::fast_poll_interval} == 0;
+  return !(ask && run.channel().key_waiting());
+}
+
+// The frames whose blocks end at the walk's line: the innermost FOR steps (and runs its body
+// again while its variable lies between start and limit), then a WHILE goes back to its test,
+// then a CALL returns; until none ends there. False when the channel stops an empty loop.
+bool unwind_blocks(FrameRun& run) {
+  int& index = run.walk.index;
+  unsigned steps = 0;
+  for (;;) {
+    if (!run.fors.empty() && index == run.fors.top().end_line) {
+      if (++steps % empty_block_poll_interval == 0 && run.channel().key_waiting()) return false;
+      const execution::ForFrame& frame = run.fors.top();
+      float& variable = run.set.letters[static_cast<std::size_t>(frame.loop_variable)];
+      variable = static_cast<float>(double{variable} + frame.step);
+      if (language::lies_between(frame.start, variable, frame.limit)) {
+        index = frame.body_line;
+      } else {
+        run.fors.pop();
+      }
+      continue;
+    }
+    if (!run.whiles.empty() && index == run.whiles.top().end_line) {
+      index = run.whiles.top().while_line;  // its condition is tested again
+      run.whiles.pop();
+      continue;
+    }
+    if (!run.calls.empty() && index == run.calls.top().end_line) {
+      index = run.calls.top().return_line;
+      run.calls.pop();
+      continue;
+    }
+    return true;
+  }
+}
+
+// Returns the index of the line where the run ended.
+int execute(FrameRun& run) {
+  execution::DrawState& d = run.inputs.draw_state;
+  unsigned statements = 0;
+  while (run.walk.index < run.count()) {
+    const int index = run.walk.index;
+    d.current_line = static_cast<std::int16_t>(index);
+    run.walk.advance = 1;
+    run_line(run, index);
+    if (run.stopped || !statement_passed(run, ++statements)) return index;
+    if (run.walk.advance != 0) run.walk.index = index + run.walk.advance;
+    if (!unwind_blocks(run)) return index;
+  }
+  d.current_line = static_cast<std::int16_t>(run.walk.index);
+  return run.walk.index;
+}
+
+void make_font(FrameRun& run) {
+  auto& glyphs = run.environment().glyphs;
+  for (std::size_t k = 0; k < run.glyphs.size() && k < glyphs.size(); ++k) {
+    if (glyphs[k]) run.glyphs[k] = {&glyphs[k]->tokens, &glyphs[k]->text};
+  }
+}
+
+bool prepare(FrameRun& run) {
+  platform::BreakChannel& channel = run.channel();
+  if (channel.key_waiting()) return false;
+  if (run.lines.size() > max_frame_detail_lines) {
+    detail::stop_with(run, frame_code::run_error, too_many_lines);
+    return false;
+  }
+  make_font(run);
+  render::reset_diagnostics(run.diagnostics);
+  return language::link_blocks(run.inputs.draw_state, run.lines, channel);
+}
+
+int run_lines(std::span<const std::string> lines, FrameInputs& inputs) {
+  std::vector<language::DetailLine> tokenised = runners::tokenize_section(lines, inputs.channel);
+  if (tokenised.size() != lines.size()) return 0;  // code 19 is raised
+  FrameRun run(inputs, tokenised);
+  if (!prepare(run)) return 0;
+  return execute(run);
+}
+
+}  // namespace
+
+int run_frame_details(std::span<const std::string> lines, FrameInputs& inputs) {
+  execution::DrawState& d = inputs.draw_state;
+  video::fill_screen(inputs.screen, 0);
+  d.run_message = std::string(frame_details_error);
+  d.line_message.clear();
+  d.current_line = -1;
+  try {
+    return run_lines(lines, inputs);
+  } catch (const std::bad_alloc&) {
+    inputs.channel.raise(video::pending::out_of_memory);
+    return d.current_line < 0 ? 0 : d.current_line;
+  }
+}
+
+std::optional<WindowStatement> find_window_statement(std::span<const std::string> lines) {
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    std::string text = lines[k];
+    const std::optional<language::TokenLine> tokens = language::tokenize_line(text);
+    if (!tokens || tokens->empty()) continue;
+    if (tokens->front().code == keyword::mouse) return WindowStatement{k, "MOUSE"};
+    if (tokens->front().code == keyword::colorchart) return WindowStatement{k, "COLORCHART"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace korvand::frameedit
