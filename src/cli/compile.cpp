@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/document_input.h"
 #include "cli/run_messages.h"
 #include "editors/document_checks.h"
 #include "editors/document_files.h"
@@ -114,7 +115,7 @@ int prepare(Compile& compile) {
   const CompileRequest& request = compile.request;
   const std::string file = request.animation.string();
   std::string error;
-  if (!editors::read_animation_file(request.animation, compile.document, error)) {
+  if (!read_animation_document(request.animation, compile.document, error)) {
     return fail(file + ": " + error);
   }
   compile.object_directory = directory_of(request.animation);

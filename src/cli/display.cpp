@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/document_input.h"
 #include "cli/interrupt.h"
 #include "cli/run_messages.h"
 #include "cli/video_frames.h"
@@ -64,10 +65,13 @@ int run_display(const Options& options) {
   const fs::path object = options.object;
   editors::ObjectDocument document;
   std::string error;
-  if (!editors::read_object_file(object, document, error)) {
+  if (options.store && is_text_form(object)) {
+    return fail(object.string() + ": --store keeps the image in a .WBJ, not in a text form");
+  }
+  if (!read_object_document(object, document, error)) {
     return fail(object.string() + ": " + error);
   }
-  editors::set_field(document.name, object.stem().string());
+  editors::set_field(document.name, document_stem(object));
   editors::ObjectDocument checked = document;
   const editors::DocumentCheck finding = editors::check_object_document(checked);
   if (finding.code != 0) {
@@ -90,7 +94,7 @@ int run_display(const Options& options) {
   if (outcome.broken) return report_break(channel, environment.draw_state, object);
 
   fs::path picture = options.picture;
-  if (picture.empty()) picture = fs::path(object).replace_extension(".png");
+  if (picture.empty()) picture = object.parent_path() / (document_stem(object) + ".png");
   if (!write_picture(picture, outcome.image, document.chart, error)) {
     return fail(picture.string() + ": " + error);
   }

@@ -6,13 +6,12 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/document_input.h"
 #include "cli/interrupt.h"
 #include "cli/video_frames.h"
 #include "editors/document_files.h"
-#include "editors/document_text.h"
 #include "frameedit/frame_details.h"
 #include "language/syntax.h"
-#include "platform/files.h"
 #include "platform/picture.h"
 
 namespace korvand::cli {
@@ -20,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t max_input_bytes = 64u << 20;
 constexpr std::string_view section = "details";
 
 struct Options {
@@ -38,36 +36,6 @@ class FramesChannel : public InterruptChannel {
  private:
   static constexpr int enter_key = 13;
 };
-
-// A .WVF, or its text form.
-bool read_document(const fs::path& path, editors::FrameDocument& document, std::string& error) {
-  if (editors::document_kind(path)) {
-    if (editors::document_kind(path) != editors::DocumentKind::frame) {
-      error = "not a frame document (.WVF)";
-      return false;
-    }
-    return editors::read_frame_file(path, document, error);
-  }
-  const auto text = platform::read_file(path, max_input_bytes);
-  if (!text) {
-    error = "cannot be read";
-    return false;
-  }
-  editors::DocumentKind kind{};
-  std::vector<std::uint8_t> bytes;
-  int line = 0;
-  if (!editors::document_from_text(
-          std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), kind, bytes,
-          line, error)) {
-    error = "line " + std::to_string(line) + ": " + error;
-    return false;
-  }
-  if (kind != editors::DocumentKind::frame) {
-    error = "not a frame document";
-    return false;
-  }
-  return editors::decode_frame_file(bytes, document, error);
-}
 
 std::string place(const std::string& file, int line) {
   return file + ":" + std::string(section) + ":" + std::to_string(line + 1) + ":";
@@ -127,7 +95,7 @@ int run_frames(const Options& options) {
   const std::string& file = options.document;
   editors::FrameDocument document;
   std::string error;
-  if (!read_document(file, document, error)) return fail(file + ": " + error);
+  if (!read_frame_document(file, document, error)) return fail(file + ": " + error);
   if (!lines_correct(file, document.lines)) return exit_failure;
   if (const auto needs_window = frameedit::find_window_statement(document.lines)) {
     std::cerr << place(file, static_cast<int>(needs_window->line)) << " " << needs_window->name

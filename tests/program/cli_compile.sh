@@ -85,6 +85,11 @@ expect "display --store" 0 "" -- "$korvand" display MOON.WBJ --store
 [ -f MOON.png ] || fail "display writes OBJECT.png by default"
 "$korvand" doc export MOON.WBJ | grep -q "^image:" || fail "display --store keeps no image"
 expect "display faulty" 1 "BAD.WBJ" -- "$korvand" display BAD.WBJ
+# The text form draws the same picture; it cannot keep one.
+expect "display text form" 0 "" -- "$korvand" display GLOBE.WBJ.txt -o globe_text.png
+cmp -s globe.png globe_text.png || fail "the text form of GLOBE draws another picture"
+expect "display --store text form" 1 "text form" -- "$korvand" display GLOBE.WBJ.txt --store
+expect "display an animation" 1 "not an object document" -- "$korvand" display ORBIT.WNM.txt
 
 # compile: as many frames as the animation has; an existing video needs one of three answers.
 want_frames=$("$korvand" doc export ORBIT.WNM | sed -n 's/^frames: //p')
