@@ -30,21 +30,6 @@ std::uint64_t steady_milliseconds() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-runners::AnimationJob animation_job(const editors::AnimationDocument& document) {
-  runners::AnimationJob job;
-  job.video_name = document.output_name;
-  for (const editors::DetailGroup& entry : document.objects) {
-    job.objects.push_back({editors::field_text(entry.name), entry.lines});
-  }
-  job.camera_lines = document.camera_lines;
-  job.light_lines = document.light_lines;
-  job.start_time = std::strtof(editors::field_text(document.start_time).c_str(), nullptr);
-  job.increment = std::strtof(editors::field_text(document.time_increment).c_str(), nullptr);
-  job.frames = editors::field_integer(editors::field_text(document.frame_count));
-  job.chart = document.chart;
-  return job;
-}
-
 fs::path directory_of(const fs::path& path) {
   return path.parent_path().empty() ? fs::path(".") : path.parent_path();
 }
@@ -126,7 +111,7 @@ int prepare(Compile& compile) {
     std::cerr << file << ": " << finding.message << " (korvand check " << file << " shows where)\n";
     return exit_failure;
   }
-  compile.job = animation_job(compile.document);
+  compile.job = editors::animation_job(compile.document);
   fs::path video_directory = compile.object_directory;
   if (!request.output.empty() &&
       !output_place(request.output, compile.job.video_name, video_directory)) {

@@ -75,21 +75,6 @@ std::optional<runners::ExistingVideo> ask_existing_video(textui::Console& consol
   return is_no(resume) ? runners::ExistingVideo::append : runners::ExistingVideo::continue_compile;
 }
 
-runners::AnimationJob animation_job(const AnimationDocument& document) {
-  runners::AnimationJob job;
-  job.video_name = document.output_name;
-  for (const DetailGroup& entry : document.objects) {
-    job.objects.push_back({field_text(entry.name), entry.lines});
-  }
-  job.camera_lines = document.camera_lines;
-  job.light_lines = document.light_lines;
-  job.start_time = std::strtof(field_text(document.start_time).c_str(), nullptr);
-  job.increment = std::strtof(field_text(document.time_increment).c_str(), nullptr);
-  job.frames = field_integer(field_text(document.frame_count));
-  job.chart = document.chart;
-  return job;
-}
-
 void report_compile_break(textui::Console& console, const runners::CompileOutcome& outcome,
                           const execution::DrawState& draw_state) {
   const int key = read_break_key(console);

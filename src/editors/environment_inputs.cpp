@@ -1,5 +1,7 @@
 #include "editors/environment_inputs.h"
 
+#include <cstdlib>
+
 namespace korvand::editors {
 
 using startup::Setting;
@@ -25,6 +27,21 @@ RunnerInputs::RunnerInputs(startup::Environment& environment) {
   startup::to_work_directory(environment);
   directories_.work = environment.current_directory;
   runner_.work_directory = directories_.work;
+}
+
+runners::AnimationJob animation_job(const AnimationDocument& document) {
+  runners::AnimationJob job;
+  job.video_name = document.output_name;
+  for (const DetailGroup& entry : document.objects) {
+    job.objects.push_back({field_text(entry.name), entry.lines});
+  }
+  job.camera_lines = document.camera_lines;
+  job.light_lines = document.light_lines;
+  job.start_time = std::strtof(field_text(document.start_time).c_str(), nullptr);
+  job.increment = std::strtof(field_text(document.time_increment).c_str(), nullptr);
+  job.frames = field_integer(field_text(document.frame_count));
+  job.chart = document.chart;
+  return job;
 }
 
 }  // namespace korvand::editors

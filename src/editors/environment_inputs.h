@@ -1,11 +1,13 @@
 #pragma once
 // What the runners take from the Environment: the drawing settings as text, the user font as
 // the executor reads it and the directories of a compile. Built once per display or compile;
-// it points into the environment, which must outlive it.
+// it points into the environment, which must outlive it. And the job an animation document
+// describes.
 
 #include <array>
 #include <string>
 
+#include "editors/documents.h"
 #include "execution/text_regions.h"
 #include "runners/compile.h"
 #include "runners/runners.h"
@@ -29,5 +31,8 @@ class RunnerInputs {
   runners::RunnerEnvironment runner_;
   runners::CompileDirectories directories_;
 };
+
+// The frames, times, objects and sections of the document, as the compile takes them.
+runners::AnimationJob animation_job(const AnimationDocument& document);
 
 }  // namespace korvand::editors

@@ -4,30 +4,8 @@
 set -u
 korvand=$1
 source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-cd "$work"
-
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
-
-# expect NAME STATUS PATTERN -- command...: the exit status, and stderr+stdout matching PATTERN
-# (a grep -E expression; empty matches anything).
-expect() {
-  local name=$1 status=$2 pattern=$3
-  shift 4
-  local got got_status
-  got=$("$@" 2>&1)
-  got_status=$?
-  if [ "$got_status" != "$status" ]; then
-    fail "$name: status $got_status, wanted $status: $got"
-  elif [ -n "$pattern" ] && ! grep -qE -- "$pattern" <<<"$got"; then
-    fail "$name: output [$got] does not match [$pattern]"
-  fi
-}
+# shellcheck source=checks.bash
+source "$(dirname "$0")/checks.bash"
 
 # A video of two key frames: bands of 64 pixels in colours 1 to 5, shifted by one each row, then
 # the same shifted by two; palette entry n is (n, 2n, 3n) in 6-bit steps.
@@ -146,4 +124,4 @@ expect "doc export wrong kind" 2 "not a .WBJ" -- "$korvand" doc export STEP.txt
 expect "doc import missing" 1 "cannot be read" -- "$korvand" doc import NONE.txt
 expect "doc without command" 2 "" -- "$korvand" doc
 
-exit $((failures > 0))
+finish

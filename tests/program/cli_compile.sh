@@ -3,29 +3,8 @@
 set -u
 korvand=$1
 source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-cd "$work"
-
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
-
-# expect NAME STATUS PATTERN -- command...: the exit status, and stderr+stdout matching PATTERN.
-expect() {
-  local name=$1 status=$2 pattern=$3
-  shift 4
-  local got got_status
-  got=$("$@" 2>&1)
-  got_status=$?
-  if [ "$got_status" != "$status" ]; then
-    fail "$name: status $got_status, wanted $status: $got"
-  elif [ -n "$pattern" ] && ! grep -qE -- "$pattern" <<<"$got"; then
-    fail "$name: output [$got] does not match [$pattern]"
-  fi
-}
+# shellcheck source=checks.bash
+source "$(dirname "$0")/checks.bash"
 
 frames_of() {
   "$korvand" info "$1" 2>/dev/null | sed -n 's/^frames: \([0-9]*\).*/\1/p'
@@ -146,8 +125,4 @@ printf 'korvand frame document\ndetails:\n| MOVE 0, 200\n' >FAR.WVF.txt
 expect "frames stops" 1 "Move displacement too large" -- "$korvand" frames FAR.WVF.txt -o far.png
 [ -e far.png ] && fail "a stopped frames run wrote its picture"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failures"
-  exit 1
-fi
-echo "all passed"
+finish

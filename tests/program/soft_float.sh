@@ -9,14 +9,8 @@ if [ ! -x "$soft" ]; then
   echo "skipped: $soft was not built"
   exit 77
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-cd "$work"
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=checks.bash
+source "$(dirname "$0")/checks.bash"
 
 "$soft" --version | grep -qx "Software version  : Korvand 3D DOS VGA AT" ||
   fail "korvand-sf names the wrong variant: $("$soft" --version)"
@@ -38,5 +32,4 @@ status=$?
 [ $status = 1 ] || fail "korvand-sf ORBIT: status $status"
 grep -q "Drawing mode 1 to 99" <<<"$got" || fail "korvand-sf ORBIT: $got"
 
-[ $failures = 0 ] && echo "soft_float: all passed"
-exit $((failures > 0))
+finish

@@ -55,21 +55,6 @@ class TemporaryDirectory {
   fs::path path_;
 };
 
-AnimationJob job_of(const editors::AnimationDocument& document) {
-  AnimationJob job;
-  job.video_name = document.output_name;
-  for (const auto& entry : document.objects) {
-    job.objects.push_back({editors::field_text(entry.name), entry.lines});
-  }
-  job.camera_lines = document.camera_lines;
-  job.light_lines = document.light_lines;
-  job.start_time = std::strtof(editors::field_text(document.start_time).c_str(), nullptr);
-  job.increment = std::strtof(editors::field_text(document.time_increment).c_str(), nullptr);
-  job.frames = editors::field_integer(editors::field_text(document.frame_count));
-  job.chart = document.chart;
-  return job;
-}
-
 TEST(Examples, TheBuildImportedThem) {
   EXPECT_FALSE(examples_with(".WBJ").empty()) << examples;
   EXPECT_FALSE(examples_with(".WNM").empty()) << examples;
@@ -98,7 +83,7 @@ TEST_P(ExampleAnimation, PassesItsCheckAndCompiles) {
   const editors::DocumentCheck finding = editors::check_animation_document(checked, examples);
   ASSERT_EQ(finding.code, 0) << finding.message;
 
-  AnimationJob job = job_of(document);
+  AnimationJob job = editors::animation_job(document);
   ASSERT_GT(job.frames, 0);
   // The gallery keeps its animations short; the benchmark's long run only repeats its motion.
   job.frames = std::min(job.frames, 40);

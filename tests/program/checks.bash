@@ -1,0 +1,35 @@
+# Sourced by the program tests (not a test itself): a scratch directory to work in, and the
+# counting of failed checks. The test's own script exits through finish.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+cd "$work" || exit 1
+
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
+
+# expect NAME STATUS PATTERN -- command...: the exit status, and stderr+stdout matching PATTERN
+# (a grep -E expression; empty matches anything).
+expect() {
+  local name=$1 status=$2 pattern=$3
+  shift 4
+  local got got_status
+  got=$("$@" 2>&1)
+  got_status=$?
+  if [ "$got_status" != "$status" ]; then
+    fail "$name: status $got_status, wanted $status: $got"
+  elif [ -n "$pattern" ] && ! grep -qE -- "$pattern" <<<"$got"; then
+    fail "$name: output [$got] does not match [$pattern]"
+  fi
+}
+
+finish() {
+  if [ "$failures" -gt 0 ]; then
+    echo "$failures failures"
+    exit 1
+  fi
+  echo "all passed"
+  exit 0
+}
