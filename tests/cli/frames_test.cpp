@@ -44,8 +44,8 @@ struct Frames : ::testing::Test {
 
   Result korvand(const std::string& arguments) const {
     const fs::path output = directory / "output.txt";
-    const std::string command = "cd '" + directory.string() + "' && '" + KORVAND_BINARY + "' " +
-                                arguments + " > output.txt 2>&1";
+    const std::string command = "cd '" + directory.string() + "' && " + KORVAND_EMULATOR + " '" +
+                                KORVAND_BINARY + "' " + arguments + " > output.txt 2>&1";
     Result result;
     const int status = std::system(command.c_str());
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
