@@ -37,28 +37,9 @@ using runners::detail::first_code;
 // An empty loop block steps without running a statement, so the channel is asked now and then.
 constexpr unsigned empty_block_poll_interval = 4096;
 
-// FOR A = x TO y [STEP s]
-//  0  1 2 3
-// The body runs at least once; the tenth nested loop is refused.
+// FOR A = x TO y [STEP s]: the body runs at least once; the tenth nested loop is refused.
 void for_line(FrameRun& run, int index) {
-  language::LineRef ref = run.line(index).ref();
-  execution::ForFrame frame;
-  frame.body_line = static_cast<std::int16_t>(index + 1);
-  frame.end_line = static_cast<std::int16_t>(block_end(ref.tokens));
-  const std::uint8_t variable = ref.code(1);
-  frame.loop_variable =
-      static_cast<std::int16_t>(language::is_letter_code(variable) ? variable - 'A' : 0);
-  std::size_t next = language::evaluate_expression(ref, 3, run.set);
-  frame.start = run.set.value;
-  if (ref.code(next) == keyword::to) ++next;
-  next = language::evaluate_expression(ref, next, run.set);
-  frame.limit = run.set.value;
-  if (ref.code(next) == keyword::step) {
-    language::evaluate_expression(ref, next + 1, run.set);
-    frame.step = run.set.value;
-  }
-  run.set.letters[static_cast<std::size_t>(frame.loop_variable)] = frame.start;
-  run.fors.push(frame);
+  run.fors.push(runners::detail::for_frame(run.line(index), index, run.set));
   if (run.fors.depth >= execution::max_nesting) {
     detail::stop_with(run, frame_code::run_error, too_many_loops);
   }

@@ -10,29 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "language/scan_rules.h"
 #include "language/syntax.h"
 #include "language/tokens.h"
 
 namespace korvand::language {
 namespace {
 
-constexpr std::size_t max_word_length = 12;
-
-namespace glyph {
-constexpr unsigned char pi = 227;
-constexpr unsigned char degree = 248;
-constexpr unsigned char superscript_two = 253;
-}  // namespace glyph
-
-constexpr bool is_letter(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-constexpr bool is_digit(unsigned char c) {
-  return c >= '0' && c <= '9';
-}
-constexpr bool is_alnum(unsigned char c) {
-  return is_letter(c) || is_digit(c);
-}
+using namespace scan;  // the rules both scanners share
 
 // A well-formed number is still invalid beyond 1e15. Only a following pi or degree sign needs to
 // know (they join a valid number and make a record of their own otherwise), so the value is

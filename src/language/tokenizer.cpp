@@ -14,10 +14,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "language/scan_rules.h"
 #include "language/tokens.h"
 
 namespace korvand::language {
 namespace {
+
+using namespace scan;  // the rules both scanners share
 
 struct Word {
   std::string_view text;
@@ -62,8 +65,6 @@ constexpr Word system_values[] = {
     {"COUNT", code::count},
     {"INC", code::inc},
 };
-
-constexpr std::size_t max_word_length = 12;
 
 // Codes ascend and stay in their range, so a slip while editing a table shows at compile time.
 template <std::size_t N>
@@ -121,11 +122,6 @@ constexpr double pi = 3.141592653589793;
 constexpr double radians_per_degree = 0.017453292519943295;
 
 // Code page 437 characters with a meaning of their own.
-namespace glyph {
-constexpr unsigned char pi = 227;
-constexpr unsigned char degree = 248;
-constexpr unsigned char superscript_two = 253;
-}  // namespace glyph
 
 struct SymbolCode {
   unsigned char character;
@@ -170,16 +166,6 @@ consteval std::array<std::uint8_t, 256> make_symbol_table() {
 }
 constexpr std::array<std::uint8_t, 256> symbol_table = make_symbol_table();
 
-// Plain ASCII classes: characters above 127 are never letters or digits.
-constexpr bool is_letter(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-constexpr bool is_digit(unsigned char c) {
-  return c >= '0' && c <= '9';
-}
-constexpr bool is_alnum(unsigned char c) {
-  return is_letter(c) || is_digit(c);
-}
 constexpr char to_upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }

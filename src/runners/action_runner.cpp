@@ -61,28 +61,9 @@ void restore(ActionRun& run, const Frame& frame) {
   d.fast = frame.saved_fast;
 }
 
-// FOR A = x TO y [STEP s]
-//  0  1 2 3
 void for_line(ActionRun& run, int index) {
-  language::DetailLine& line = run.line(index);
-  language::LineRef ref = line.ref();
-  execution::ForFrame frame;
-  frame.body_line = static_cast<std::int16_t>(index + 1);
-  frame.end_line = static_cast<std::int16_t>(detail::block_end(line.tokens));
-  const std::uint8_t variable = ref.code(1);
-  frame.loop_variable =
-      static_cast<std::int16_t>(language::is_letter_code(variable) ? variable - 'A' : 0);
-  std::size_t next = language::evaluate_expression(ref, 3, run.set);
-  frame.start = run.set.value;
-  if (ref.code(next) == keyword::to) ++next;
-  next = language::evaluate_expression(ref, next, run.set);
-  frame.limit = run.set.value;
-  if (ref.code(next) == keyword::step) {
-    language::evaluate_expression(ref, next + 1, run.set);
-    frame.step = run.set.value;
-  }
+  execution::ForFrame frame = detail::for_frame(run.line(index), index, run.set);
   save(run, frame);
-  run.set.letters[static_cast<std::size_t>(frame.loop_variable)] = frame.start;
   run.fors.push(frame);  // a full stack refuses it; the check after the line reports the depth
 }
 

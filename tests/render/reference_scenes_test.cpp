@@ -21,21 +21,10 @@ namespace {
 using execution::PositionList;
 using testing::DetailRun;
 using testing::Frame;
+using testing::frame_hash;
 using testing::TestLine;
 
 constexpr double pi = std::numbers::pi;
-
-// FNV-1a over the screen bytes and the bytes of the depth of every pixel.
-std::uint64_t frame_hash(const RenderTarget& target) {
-  std::uint64_t hash = 14695981039346656037ull;
-  const auto add = [&](const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  };
-  add(target.screen.data(), target.screen.size());
-  add(target.depth.data(), sizeof target.depth);
-  return hash;
-}
 
 Ink shade(int group, double brightness) {
   const int level = static_cast<int>(std::floor(1.0 + 14.0 * std::fmax(0.0, brightness)));

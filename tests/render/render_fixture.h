@@ -74,4 +74,17 @@ inline void save_scene(const Screen& screen, const std::string& name) {
   EXPECT_TRUE(write_png(std::filesystem::path(directory) / (name + ".png"), image, error)) << error;
 }
 
+// FNV-1a over the screen bytes and the bytes of the depth of every pixel: a golden value says
+// "unchanged", on every machine alike.
+inline std::uint64_t frame_hash(const RenderTarget& target) {
+  std::uint64_t hash = 14695981039346656037ull;
+  const auto add = [&](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  };
+  add(target.screen.data(), target.screen.size());
+  add(target.depth.data(), sizeof target.depth);
+  return hash;
+}
+
 }  // namespace korvand::render::testing

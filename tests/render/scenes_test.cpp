@@ -14,22 +14,10 @@ namespace korvand::render {
 namespace {
 
 using testing::Frame;
+using testing::frame_hash;
 using testing::RecordingChannel;
 
 constexpr double pi = std::numbers::pi;
-
-// FNV-1a over the screen and the depths: a golden value says "unchanged", the properties say
-// "right".
-std::uint64_t frame_hash(const RenderTarget& target) {
-  std::uint64_t hash = 14695981039346656037ull;
-  const auto add = [&](const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  };
-  add(target.screen.data(), target.screen.size());
-  add(target.depth.data(), sizeof target.depth);
-  return hash;
-}
 
 // A colour of group g in one of its 16 shades, brightness 0 to 1.
 Ink shaded(int group, double brightness, std::uint8_t luster = 1) {
