@@ -15,11 +15,11 @@
 #include <filesystem>
 #include <string>
 
-#include "editors/document_files.h"
-#include "editors/environment_inputs.h"
+#include "documents/document_files.h"
+#include "documents/environment_inputs.h"
+#include "environment/environment.h"
 #include "runners/compile.h"
 #include "runners/runners.h"
-#include "startup/environment.h"
 
 namespace {
 
@@ -44,27 +44,27 @@ long peak_resident_kb() {
 
 struct Bench {
   Bench() {
-    startup::decode_configuration(environment, startup::default_configuration());
-    startup::decode_font(environment, startup::default_font());
-    environment.chart = startup::decode_color_chart(startup::default_color_chart());
+    environment::decode_configuration(environment, environment::default_configuration());
+    environment::decode_font(environment, environment::default_font());
+    environment.chart = environment::decode_color_chart(environment::default_color_chart());
     const fs::path out = fs::temp_directory_path() / "korvand_compile_bench";
     fs::create_directories(out);
     environment.start_directory = out;
-    startup::set_directory(environment.work_directory, examples.string());
-    startup::set_directory(environment.video_directory, out.string());
+    environment::set_directory(environment.work_directory, examples.string());
+    environment::set_directory(environment.video_directory, out.string());
     std::string error;
-    if (!editors::read_animation_file(examples / "BENCH.WNM", document, error)) ok = false;
+    if (!documents::read_animation_file(examples / "BENCH.WNM", document, error)) ok = false;
     job.video_name = document.output_name;
     for (const auto& entry : document.objects) {
-      job.objects.push_back({editors::field_text(entry.name), entry.lines});
+      job.objects.push_back({documents::field_text(entry.name), entry.lines});
     }
     job.camera_lines = document.camera_lines;
     job.light_lines = document.light_lines;
     job.increment = 0.25f;
     job.chart = document.chart;
   }
-  startup::Environment environment;
-  editors::AnimationDocument document;
+  environment::Environment environment;
+  documents::AnimationDocument document;
   runners::AnimationJob job;
   bool ok = true;
 };
@@ -72,7 +72,7 @@ struct Bench {
 void Compile(benchmark::State& state) {
   Bench bench;
   if (!bench.ok) return state.SkipWithError("the imported BENCH.WNM cannot be read");
-  const editors::RunnerInputs inputs(bench.environment);
+  const documents::RunnerInputs inputs(bench.environment);
   bench.job.frames = static_cast<int>(state.range(0));
   const fs::path video =
       inputs.directories().video / runners::video_file_name(bench.job.video_name);
@@ -98,9 +98,9 @@ BENCHMARK(Compile)->Arg(10)->Arg(500)->Iterations(1)->Unit(benchmark::kMilliseco
 void Sections(benchmark::State& state) {
   Bench bench;
   if (!bench.ok) return state.SkipWithError("the imported BENCH.WNM cannot be read");
-  const editors::RunnerInputs inputs(bench.environment);
+  const documents::RunnerInputs inputs(bench.environment);
   NoBreak channel;
-  language::RunContext context{channel, nullptr, {}};
+  language::RunContext context{channel, {}, {}};
   language::AnimationGlobals globals;
   render::CameraView camera;
   using clock = std::chrono::steady_clock;
@@ -108,7 +108,7 @@ void Sections(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = clock::now();
     auto target = render::make_render_target();
-    context.screen = &target->screen;
+    context.picture = target->screen;
     runners::FrameContext frame{
         bench.environment.draw_state, context, *target, camera, globals, inputs.runner()};
     auto lines = runners::tokenize_section(bench.job.camera_lines, channel);

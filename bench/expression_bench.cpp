@@ -63,7 +63,7 @@ void interpreted_lighting(benchmark::State& state) {
   std::string text = lighting_expression;
   const auto tokens = tokenize_line(text);
   QuietChannel channel;
-  RunContext context{channel, nullptr, {}};
+  RunContext context{channel, {}, {}};
   VariableSet set = create_variable_set(nullptr, context);
   const Inputs inputs;
   set.letters[0] = inputs.a;
@@ -106,7 +106,7 @@ void interpreted_simple(benchmark::State& state) {
   std::string text = "X + 1";
   const auto tokens = tokenize_line(text);
   QuietChannel channel;
-  RunContext context{channel, nullptr, {}};
+  RunContext context{channel, {}, {}};
   VariableSet set = create_variable_set(nullptr, context);
   const LineRef line{*tokens, text};
   for (auto _ : state) {

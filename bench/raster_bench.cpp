@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "execution/view_params.h"
 #include "render/render.h"
+#include "render/view_params.h"
 
 namespace {
 
-using korvand::execution::Point3;
-using korvand::execution::ViewParams;
+using korvand::render::Point3;
+using korvand::render::ViewParams;
 using namespace korvand::render;
 
 constexpr Ink ink{37, 1};
@@ -45,7 +45,7 @@ void fill_quad(RenderTarget& target, const Quad& q, const ViewParams& view) {
 ViewParams view_for(float quality) {
   CameraView camera;
   set_camera_scales(camera, default_focus, default_aspect);
-  return korvand::execution::make_view_params(camera.scale_x, camera.scale_y, quality);
+  return korvand::render::make_view_params(camera.scale_x, camera.scale_y, quality);
 }
 
 // The pixels one fill of the quad writes, as runs of consecutive indices.

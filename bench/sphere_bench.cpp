@@ -28,10 +28,9 @@ class QuietChannel : public platform::BreakChannel {
 class PlottedPoints : public execution::MeshObserver {
  public:
   explicit PlottedPoints(const render::CameraView& camera) : camera_(camera) {}
-  void triangle(const execution::Point3&, const execution::Point3&,
-                const execution::Point3&) override {}
-  void line(const execution::Point3&, const execution::Point3&) override {}
-  void point(const execution::Point3& p) override {
+  void triangle(const render::Point3&, const render::Point3&, const render::Point3&) override {}
+  void line(const render::Point3&, const render::Point3&) override {}
+  void point(const render::Point3& p) override {
     if (!(p.z >= 1.0f)) return;
     const render::ScreenPoint s = render::project(p, camera_);
     plotted += s.sx >= -159.9f && s.sx <= 159.9f && s.sy >= -99.9f && s.sy <= 99.9f;
@@ -52,12 +51,12 @@ void BM_AdaptiveSphere(benchmark::State& state) {
     lines.push_back(std::move(line));
   }
   QuietChannel channel;
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
   language::link_blocks(draw_state, lines, channel);
   language::link_draw_loops(draw_state, lines, channel);
   render::CameraView camera;
   render::set_camera_scales(camera, render::default_focus, render::default_aspect);
-  execution::PositionList placement;
+  render::PositionList placement;
   language::AnimationGlobals globals;
   std::unique_ptr<render::RenderTarget> target = render::make_render_target();
 
@@ -71,7 +70,7 @@ void BM_AdaptiveSphere(benchmark::State& state) {
     draw_state.luster = 1;
     draw_state.quality = quality;
     draw_state.mode = 0;
-    language::RunContext context{channel, &target->screen, {}};
+    language::RunContext context{channel, target->screen, {}};
     PlottedPoints counter(camera);
     execution::PartInputs inputs{draw_state, &globals, context, *target, camera,
                                  placement,  {},       {},      &counter};

@@ -16,13 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "environment/environment.h"
 #include "execution/executor.h"
 #include "language/blocks.h"
 #include "platform/break_channel.h"
 #include "platform/picture.h"
 #include "render/camera.h"
 #include "render/render_target.h"
-#include "startup/environment.h"
 
 namespace {
 
@@ -166,11 +166,11 @@ class QuietChannel : public platform::BreakChannel {
 };
 
 struct Font {
-  startup::Environment environment;
+  environment::Environment environment;
   std::array<execution::GlyphLine, execution::glyph_count> lines{};
 
   Font() {
-    startup::decode_font(environment, startup::default_font());
+    environment::decode_font(environment, environment::default_font());
     for (std::size_t k = 0; k < lines.size(); ++k) {
       if (auto& glyph = environment.glyphs[k]) lines[k] = {&glyph->tokens, &glyph->text};
     }
@@ -180,16 +180,16 @@ struct Font {
 bool draw_scene(const Scene& scene, const Font& font, render::RenderTarget& target,
                 std::string& error) {
   QuietChannel channel;
-  language::RunContext context{channel, &target.screen, {}};
+  language::RunContext context{channel, target.screen, {}};
   language::AnimationGlobals globals;
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
   draw_state.colour = 40;
   draw_state.luster = 1;
   draw_state.quality = 5.0f;
   draw_state.mode = static_cast<std::int16_t>(scene.mode);
   render::CameraView camera;
   render::set_camera_scales(camera, render::default_focus, render::default_aspect);
-  execution::PositionList placement;
+  render::PositionList placement;
 
   std::vector<language::DetailLine> lines;
   for (const std::string& text : scene.lines) {
@@ -214,7 +214,8 @@ bool draw_scene(const Scene& scene, const Font& font, render::RenderTarget& targ
 }
 
 platform::IndexedImage picture(const render::Screen& screen, int zoom) {
-  const startup::ColorChart chart = startup::decode_color_chart(startup::default_color_chart());
+  const environment::ColorChart chart =
+      environment::decode_color_chart(environment::default_color_chart());
   platform::IndexedImage image;
   image.width = render::screen_width * zoom;
   image.height = render::screen_height * zoom;

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "editors/document_checks.h"
-#include "editors/document_files.h"
-#include "editors/document_text.h"
+#include "documents/document_checks.h"
+#include "documents/document_files.h"
+#include "documents/document_text.h"
 #include "language/syntax.h"
 #include "platform/files.h"
 
@@ -15,8 +15,8 @@ namespace korvand::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using editors::DetailText;
-using editors::DocumentKind;
+using documents::DetailText;
+using documents::DocumentKind;
 using LineCheck = std::function<language::LineVerdict(std::string&)>;
 
 constexpr std::size_t max_input_bytes = 64u << 20;
@@ -47,23 +47,23 @@ LineCheck line_check(language::LineVerdict (*check)(std::string&, platform::Brea
 
 // The groups before the first divider: the ones a run takes.
 template <typename Visit>
-void each_group(std::vector<editors::DetailGroup>& groups, const Visit& visit) {
+void each_group(std::vector<documents::DetailGroup>& groups, const Visit& visit) {
   for (auto& group : groups) {
-    if (editors::is_divider(group)) break;
+    if (documents::is_divider(group)) break;
     visit(group);
   }
 }
 
-bool report_finding(const std::string& file, const editors::DocumentCheck& finding) {
+bool report_finding(const std::string& file, const documents::DocumentCheck& finding) {
   if (finding.code == 0) return true;
   std::cerr << file << ": " << finding.message << "\n";
   return false;
 }
 
-bool check_object(const std::string& file, editors::ObjectDocument& document) {
+bool check_object(const std::string& file, documents::ObjectDocument& document) {
   bool clean = true;
-  each_group(document.parts, [&](editors::DetailGroup& part) {
-    clean &= check_section(file, editors::field_text(part.name), part.lines,
+  each_group(document.parts, [&](documents::DetailGroup& part) {
+    clean &= check_section(file, documents::field_text(part.name), part.lines,
                            line_check(language::check_object_part_line));
   });
   clean &=
@@ -72,25 +72,25 @@ bool check_object(const std::string& file, editors::ObjectDocument& document) {
       check_section(file, "camera", document.camera_lines, line_check(language::check_camera_line));
   clean &=
       check_section(file, "light", document.light_lines, line_check(language::check_light_line));
-  return report_finding(file, editors::check_object_document(document)) && clean;
+  return report_finding(file, documents::check_object_document(document)) && clean;
 }
 
-bool check_animation(const std::string& file, editors::AnimationDocument& document,
+bool check_animation(const std::string& file, documents::AnimationDocument& document,
                      const fs::path& object_directory) {
   bool clean = true;
-  each_group(document.objects, [&](editors::DetailGroup& entry) {
-    clean &= check_section(file, editors::field_text(entry.name), entry.lines,
+  each_group(document.objects, [&](documents::DetailGroup& entry) {
+    clean &= check_section(file, documents::field_text(entry.name), entry.lines,
                            line_check(language::check_action_line));
   });
   clean &=
       check_section(file, "camera", document.camera_lines, line_check(language::check_camera_line));
   clean &=
       check_section(file, "light", document.light_lines, line_check(language::check_light_line));
-  return report_finding(file, editors::check_animation_document(document, object_directory)) &&
+  return report_finding(file, documents::check_animation_document(document, object_directory)) &&
          clean;
 }
 
-bool check_frame(const std::string& file, editors::FrameDocument& document) {
+bool check_frame(const std::string& file, documents::FrameDocument& document) {
   return check_section(file, "details", document.lines, line_check(language::check_frame_line));
 }
 
@@ -99,18 +99,18 @@ bool check_bytes(const std::string& file, DocumentKind kind, std::span<const std
   std::string error;
   switch (kind) {
     case DocumentKind::object: {
-      editors::ObjectDocument document;
-      if (!editors::decode_object_file(bytes, document, error)) break;
+      documents::ObjectDocument document;
+      if (!documents::decode_object_file(bytes, document, error)) break;
       return check_object(file, document);
     }
     case DocumentKind::animation: {
-      editors::AnimationDocument document;
-      if (!editors::decode_animation_file(bytes, document, error)) break;
+      documents::AnimationDocument document;
+      if (!documents::decode_animation_file(bytes, document, error)) break;
       return check_animation(file, document, directory);
     }
     case DocumentKind::frame: {
-      editors::FrameDocument document;
-      if (!editors::decode_frame_file(bytes, document, error)) break;
+      documents::FrameDocument document;
+      if (!documents::decode_frame_file(bytes, document, error)) break;
       return check_frame(file, document);
     }
   }
@@ -128,14 +128,14 @@ bool check_file(const fs::path& path) {
   }
   fs::path directory = path.parent_path();
   if (directory.empty()) directory = ".";
-  if (const auto kind = editors::document_kind(path)) {
+  if (const auto kind = documents::document_kind(path)) {
     return check_bytes(file, *kind, *bytes, directory);
   }
   DocumentKind kind{};
   std::vector<std::uint8_t> document;
   int line = 0;
   std::string error;
-  if (!editors::document_from_text(
+  if (!documents::document_from_text(
           std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), kind,
           document, line, error)) {
     std::cerr << file << ":" << line << ": " << error << "\n";

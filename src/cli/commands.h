@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/environment.h"
+#include "environment/environment.h"
 
 namespace korvand::cli {
 
@@ -37,6 +37,6 @@ int fail(std::string_view message, int status = exit_failure);
 
 // The configuration of the current directory, or the built-in defaults without KORVAND.CFG; the
 // colour chart and font likewise.
-startup::Environment load_settings();
+environment::Environment load_settings();
 
 }  // namespace korvand::cli

@@ -9,18 +9,19 @@ int fail(std::string_view message, int status) {
   return status;
 }
 
-startup::Environment load_settings() {
-  startup::Environment environment;
+environment::Environment load_settings() {
+  environment::Environment environment;
   const auto here = std::filesystem::current_path();
-  if (!startup::load_environment(environment, here)) {
-    startup::decode_configuration(environment, startup::default_configuration());
+  if (!environment::load_environment(environment, here)) {
+    environment::decode_configuration(environment, environment::default_configuration());
     environment.start_directory = here;
     environment.current_directory = here;
   }
-  if (!startup::load_color_chart(environment)) {
-    environment.chart = startup::decode_color_chart(startup::default_color_chart());
+  if (!environment::load_color_chart(environment)) {
+    environment.chart = environment::decode_color_chart(environment::default_color_chart());
   }
-  if (!startup::load_font(environment)) startup::decode_font(environment, startup::default_font());
+  if (!environment::load_font(environment))
+    environment::decode_font(environment, environment::default_font());
   return environment;
 }
 

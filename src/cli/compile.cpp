@@ -13,9 +13,9 @@
 #include "cli/commands.h"
 #include "cli/document_input.h"
 #include "cli/run_messages.h"
-#include "editors/document_checks.h"
-#include "editors/document_files.h"
-#include "editors/environment_inputs.h"
+#include "documents/document_checks.h"
+#include "documents/document_files.h"
+#include "documents/environment_inputs.h"
 #include "runners/compile.h"
 #include "video/video_file.h"
 
@@ -39,7 +39,7 @@ fs::path directory_of(const fs::path& path) {
 bool output_place(const fs::path& output, runners::VideoNameField& name, fs::path& directory) {
   const std::string stem = output.stem().string();
   if (output.extension() != ".VDO" || stem.empty() || stem.size() >= name.size()) return false;
-  editors::set_field(name, stem);
+  documents::set_field(name, stem);
   directory = directory_of(output);
   return true;
 }
@@ -89,7 +89,7 @@ runners::ExistingVideo existing_answer(ExistingChoice choice) {
 
 struct Compile {
   const CompileRequest& request;
-  editors::AnimationDocument document;
+  documents::AnimationDocument document;
   fs::path object_directory;
   runners::AnimationJob job;
   runners::CompileDirectories directories;
@@ -104,14 +104,14 @@ int prepare(Compile& compile) {
     return fail(file + ": " + error);
   }
   compile.object_directory = directory_of(request.animation);
-  editors::AnimationDocument checked = compile.document;
-  const editors::DocumentCheck finding =
-      editors::check_animation_document(checked, compile.object_directory);
+  documents::AnimationDocument checked = compile.document;
+  const documents::DocumentCheck finding =
+      documents::check_animation_document(checked, compile.object_directory);
   if (finding.code != 0) {
     std::cerr << file << ": " << finding.message << " (korvand check " << file << " shows where)\n";
     return exit_failure;
   }
-  compile.job = editors::animation_job(compile.document);
+  compile.job = documents::animation_job(compile.document);
   fs::path video_directory = compile.object_directory;
   if (!request.output.empty() &&
       !output_place(request.output, compile.job.video_name, video_directory)) {
@@ -150,8 +150,8 @@ int run(Compile& compile, const InterruptCount& interrupts,
     if (channel.pending()) return fail(compile.video_path.string() + ": cannot read its palette");
   }
 
-  startup::Environment environment = load_settings();
-  const editors::RunnerInputs inputs(environment);
+  environment::Environment environment = load_settings();
+  const documents::RunnerInputs inputs(environment);
   runners::RunnerEnvironment runner = inputs.runner();
   runner.work_directory = compile.object_directory;
 

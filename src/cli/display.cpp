@@ -9,9 +9,9 @@
 #include "cli/interrupt.h"
 #include "cli/run_messages.h"
 #include "cli/video_frames.h"
-#include "editors/document_checks.h"
-#include "editors/document_files.h"
-#include "editors/environment_inputs.h"
+#include "documents/document_checks.h"
+#include "documents/document_files.h"
+#include "documents/environment_inputs.h"
 #include "runners/display.h"
 
 namespace korvand::cli {
@@ -31,11 +31,11 @@ std::uint64_t steady_milliseconds() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-runners::DisplayJob display_job(const editors::ObjectDocument& document, std::uint8_t colour) {
+runners::DisplayJob display_job(const documents::ObjectDocument& document, std::uint8_t colour) {
   runners::DisplayJob job;
-  job.object.name = editors::field_text(document.name);
-  for (const editors::DetailGroup& part : document.parts) {
-    job.object.parts.push_back({editors::field_text(part.name), part.lines});
+  job.object.name = documents::field_text(document.name);
+  for (const documents::DetailGroup& part : document.parts) {
+    job.object.parts.push_back({documents::field_text(part.name), part.lines});
   }
   job.action_lines = document.action_lines;
   job.camera_lines = document.camera_lines;
@@ -44,7 +44,7 @@ runners::DisplayJob display_job(const editors::ObjectDocument& document, std::ui
   return job;
 }
 
-int report_break(const InterruptChannel& channel, const execution::DrawState& state,
+int report_break(const InterruptChannel& channel, const language::DrawState& state,
                  const fs::path& object) {
   if (const auto code = channel.pending()) {
     std::cerr << run_error_message(*code, state, {object, {}, {}}) << "\n";
@@ -55,7 +55,7 @@ int report_break(const InterruptChannel& channel, const execution::DrawState& st
 }
 
 bool write_picture(const fs::path& path, const video::VideoFrame& image,
-                   const startup::ColorChart& chart, std::string& error) {
+                   const environment::ColorChart& chart, std::string& error) {
   video::Screen screen{};
   video::draw_video_frame(screen, image);
   return platform::write_png(path, scaled_picture(screen, chart, 1), error);
@@ -63,7 +63,7 @@ bool write_picture(const fs::path& path, const video::VideoFrame& image,
 
 int run_display(const Options& options) {
   const fs::path object = options.object;
-  editors::ObjectDocument document;
+  documents::ObjectDocument document;
   std::string error;
   if (options.store && is_text_form(object)) {
     return fail(object.string() + ": --store keeps the image in a .WBJ, not in a text form");
@@ -71,21 +71,21 @@ int run_display(const Options& options) {
   if (!read_object_document(object, document, error)) {
     return fail(object.string() + ": " + error);
   }
-  editors::set_field(document.name, document_stem(object));
-  editors::ObjectDocument checked = document;
-  const editors::DocumentCheck finding = editors::check_object_document(checked);
+  documents::set_field(document.name, document_stem(object));
+  documents::ObjectDocument checked = document;
+  const documents::DocumentCheck finding = documents::check_object_document(checked);
   if (finding.code != 0) {
     return fail(object.string() + ": " + finding.message + " (korvand check " + object.string() +
                 " shows where)");
   }
 
-  startup::Environment environment = load_settings();
-  const editors::RunnerInputs inputs(environment);
+  environment::Environment environment = load_settings();
+  const documents::RunnerInputs inputs(environment);
   runners::RunnerEnvironment runner = inputs.runner();
   runner.work_directory = object.parent_path().empty() ? fs::path(".") : object.parent_path();
   runners::DisplayJob job =
-      display_job(document, static_cast<std::uint8_t>(startup::setting_integer(
-                                environment, startup::Setting::object_color)));
+      display_job(document, static_cast<std::uint8_t>(environment::setting_integer(
+                                environment, environment::Setting::object_color)));
 
   const SigintGuard guard;
   InterruptChannel channel(SigintGuard::count);
@@ -100,7 +100,7 @@ int run_display(const Options& options) {
   }
   if (options.store) {
     document.image = outcome.image;
-    if (!editors::write_object_file(object, document, error)) {
+    if (!documents::write_object_file(object, document, error)) {
       return fail(object.string() + ": " + error);
     }
   }

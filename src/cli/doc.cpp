@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "editors/document_text.h"
+#include "documents/document_text.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
@@ -21,12 +21,12 @@ struct Options {
 };
 
 int run_export(const Options& options) {
-  const auto kind = editors::document_kind(options.input);
+  const auto kind = documents::document_kind(options.input);
   if (!kind) return fail(options.input + ": not a .WBJ, .WNM or .WVF document", exit_usage);
   const auto bytes = platform::read_file(options.input, max_input_bytes);
   if (!bytes) return fail(options.input + ": cannot be read");
   std::string text, error;
-  if (!editors::document_to_text(*kind, *bytes, text, error)) {
+  if (!documents::document_to_text(*kind, *bytes, text, error)) {
     return fail(options.input + ": " + error);
   }
   if (options.output.empty() || options.output == "-") {
@@ -42,11 +42,11 @@ int run_export(const Options& options) {
 }
 
 // CUBE.WBJ.txt and CUBE.txt both become CUBE.WBJ beside the text.
-fs::path imported_path(const fs::path& text, editors::DocumentKind kind) {
+fs::path imported_path(const fs::path& text, documents::DocumentKind kind) {
   fs::path path = text;
   if (path.extension() == ".txt" || path.extension() == ".TXT") path.replace_extension();
-  if (editors::document_kind(path) != kind) {
-    path += "." + std::string(editors::kind_extension(kind));
+  if (documents::document_kind(path) != kind) {
+    path += "." + std::string(documents::kind_extension(kind));
   }
   return path;
 }
@@ -54,11 +54,11 @@ fs::path imported_path(const fs::path& text, editors::DocumentKind kind) {
 int run_import(const Options& options) {
   const auto text = platform::read_file(options.input, max_input_bytes);
   if (!text) return fail(options.input + ": cannot be read");
-  editors::DocumentKind kind{};
+  documents::DocumentKind kind{};
   std::vector<std::uint8_t> bytes;
   int line = 0;
   std::string error;
-  if (!editors::document_from_text(
+  if (!documents::document_from_text(
           std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), kind, bytes,
           line, error)) {
     std::cerr << options.input << ":" << line << ": " << error << "\n";
@@ -66,11 +66,11 @@ int run_import(const Options& options) {
   }
   const fs::path output =
       options.output.empty() ? imported_path(options.input, kind) : fs::path(options.output);
-  const auto output_kind = editors::document_kind(output);
+  const auto output_kind = documents::document_kind(output);
   if (output_kind && *output_kind != kind) {
     return fail(output.string() + ": the text holds " +
-                    (kind == editors::DocumentKind::animation ? "an " : "a ") +
-                    std::string(editors::kind_extension(kind)) + " document",
+                    (kind == documents::DocumentKind::animation ? "an " : "a ") +
+                    std::string(documents::kind_extension(kind)) + " document",
                 exit_usage);
   }
   if (!platform::write_file_atomically(output, bytes, error)) {

@@ -4,15 +4,15 @@
 #include <string_view>
 #include <vector>
 
-#include "editors/document_files.h"
-#include "editors/document_text.h"
+#include "documents/document_files.h"
+#include "documents/document_text.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using editors::DocumentKind;
+using documents::DocumentKind;
 
 constexpr std::size_t max_text_bytes = 64u << 20;
 
@@ -38,7 +38,7 @@ bool bytes_from_text(const fs::path& path, DocumentKind wanted, std::vector<std:
   }
   DocumentKind kind{};
   int line = 0;
-  if (!editors::document_from_text(
+  if (!documents::document_from_text(
           std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), kind, bytes,
           line, error)) {
     error = "line " + std::to_string(line) + ": " + error;
@@ -54,7 +54,7 @@ bool bytes_from_text(const fs::path& path, DocumentKind wanted, std::vector<std:
 template <typename Document, typename ReadFile, typename Decode>
 bool read_document(const fs::path& path, DocumentKind wanted, Document& document,
                    std::string& error, ReadFile read_file, Decode decode) {
-  if (const auto kind = editors::document_kind(path)) {
+  if (const auto kind = documents::document_kind(path)) {
     if (*kind != wanted) {
       error = "not " + std::string(kind_name(wanted));
       return false;
@@ -67,26 +67,26 @@ bool read_document(const fs::path& path, DocumentKind wanted, Document& document
 
 }  // namespace
 
-bool read_object_document(const fs::path& path, editors::ObjectDocument& document,
+bool read_object_document(const fs::path& path, documents::ObjectDocument& document,
                           std::string& error) {
-  return read_document(path, DocumentKind::object, document, error, editors::read_object_file,
-                       editors::decode_object_file);
+  return read_document(path, DocumentKind::object, document, error, documents::read_object_file,
+                       documents::decode_object_file);
 }
 
-bool read_animation_document(const fs::path& path, editors::AnimationDocument& document,
+bool read_animation_document(const fs::path& path, documents::AnimationDocument& document,
                              std::string& error) {
-  return read_document(path, DocumentKind::animation, document, error, editors::read_animation_file,
-                       editors::decode_animation_file);
+  return read_document(path, DocumentKind::animation, document, error,
+                       documents::read_animation_file, documents::decode_animation_file);
 }
 
-bool read_frame_document(const fs::path& path, editors::FrameDocument& document,
+bool read_frame_document(const fs::path& path, documents::FrameDocument& document,
                          std::string& error) {
-  return read_document(path, DocumentKind::frame, document, error, editors::read_frame_file,
-                       editors::decode_frame_file);
+  return read_document(path, DocumentKind::frame, document, error, documents::read_frame_file,
+                       documents::decode_frame_file);
 }
 
 bool is_text_form(const fs::path& path) {
-  return !editors::document_kind(path).has_value();
+  return !documents::document_kind(path).has_value();
 }
 
 std::string document_stem(const fs::path& path) {

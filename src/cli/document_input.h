@@ -5,17 +5,17 @@
 #include <filesystem>
 #include <string>
 
-#include "editors/documents.h"
+#include "documents/documents.h"
 
 namespace korvand::cli {
 
 // False, with error saying why in a few words (the text's line first when it is the text that
 // is wrong), when the file cannot be read or is not a document of that kind.
-bool read_object_document(const std::filesystem::path& path, editors::ObjectDocument& document,
+bool read_object_document(const std::filesystem::path& path, documents::ObjectDocument& document,
                           std::string& error);
 bool read_animation_document(const std::filesystem::path& path,
-                             editors::AnimationDocument& document, std::string& error);
-bool read_frame_document(const std::filesystem::path& path, editors::FrameDocument& document,
+                             documents::AnimationDocument& document, std::string& error);
+bool read_frame_document(const std::filesystem::path& path, documents::FrameDocument& document,
                          std::string& error);
 
 // True when the file is read as a text form: a document made from it cannot be saved back.

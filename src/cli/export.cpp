@@ -181,7 +181,8 @@ int run_export(const Options& options) {
   double fps = options.fps;
   if (fps <= 0) {
     const auto environment = load_settings();
-    const int speed = startup::setting_integer(environment, startup::Setting::playback_speed);
+    const int speed =
+        environment::setting_integer(environment, environment::Setting::playback_speed);
     fps = speed > 0 ? speed : standard_frames_per_second;
   }
   switch (format) {

@@ -9,7 +9,7 @@
 #include "cli/document_input.h"
 #include "cli/interrupt.h"
 #include "cli/video_frames.h"
-#include "editors/document_files.h"
+#include "documents/document_files.h"
 #include "frameedit/frame_details.h"
 #include "language/syntax.h"
 #include "platform/picture.h"
@@ -42,7 +42,7 @@ std::string place(const std::string& file, int line) {
 }
 
 // Every faulty line as FILE:details:LINE:COLUMN: reason. True when there is none.
-bool lines_correct(const std::string& file, const editors::DetailText& lines) {
+bool lines_correct(const std::string& file, const documents::DetailText& lines) {
   bool correct = true;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     std::string text = lines[k];
@@ -58,7 +58,7 @@ bool lines_correct(const std::string& file, const editors::DetailText& lines) {
   return correct;
 }
 
-std::string code_text(int code, const execution::DrawState& state) {
+std::string code_text(int code, const language::DrawState& state) {
   switch (code) {
     case 18:
       return "mathematical error";
@@ -79,7 +79,7 @@ std::string code_text(int code, const execution::DrawState& state) {
   }
 }
 
-std::string break_message(int code, const execution::DrawState& state, const std::string& file,
+std::string break_message(int code, const language::DrawState& state, const std::string& file,
                           std::size_t line_count) {
   const int line = state.current_line;
   const bool at_line = line >= 0 && static_cast<std::size_t>(line) < line_count;
@@ -87,13 +87,13 @@ std::string break_message(int code, const execution::DrawState& state, const std
 }
 
 bool write_picture(const fs::path& path, const render::Screen& screen,
-                   const startup::ColorChart& chart, std::string& error) {
+                   const environment::ColorChart& chart, std::string& error) {
   return platform::write_png(path, scaled_picture(screen, chart, 1), error);
 }
 
 int run_frames(const Options& options) {
   const std::string& file = options.document;
-  editors::FrameDocument document;
+  documents::FrameDocument document;
   std::string error;
   if (!read_frame_document(file, document, error)) return fail(file + ": " + error);
   if (!lines_correct(file, document.lines)) return exit_failure;
@@ -103,7 +103,7 @@ int run_frames(const Options& options) {
     return exit_failure;
   }
 
-  startup::Environment environment = load_settings();
+  environment::Environment environment = load_settings();
   auto screen = std::make_unique<render::Screen>();
   const SigintGuard guard;
   FramesChannel channel(SigintGuard::count);

@@ -17,7 +17,7 @@ bool starts_with(std::string_view text, std::string_view start) {
 }
 
 // The run message names what was running; the place is its file and section.
-Place place_of(const execution::DrawState& state, const RunPlace& place) {
+Place place_of(const language::DrawState& state, const RunPlace& place) {
   const std::string document = place.document.string();
   const std::string_view running = state.run_message;
   if (starts_with(running, runners::part_error)) {
@@ -34,7 +34,7 @@ Place place_of(const execution::DrawState& state, const RunPlace& place) {
   return {document, ""};
 }
 
-std::string in_line(const execution::DrawState& state, const RunPlace& place,
+std::string in_line(const language::DrawState& state, const RunPlace& place,
                     std::string_view message) {
   const Place at = place_of(state, place);
   std::string text = at.file + ":";
@@ -49,7 +49,7 @@ std::string with_detail(std::string_view what, const std::string& detail) {
 
 }  // namespace
 
-std::string run_error_message(int code, const execution::DrawState& state, const RunPlace& place) {
+std::string run_error_message(int code, const language::DrawState& state, const RunPlace& place) {
   const std::string document = place.document.string();
   const std::string object =
       place.object_name.empty() ? document : place.object_name + ".WBJ (" + document + ")";

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "execution/draw_state.h"
+#include "language/draw_state.h"
 
 namespace korvand::cli {
 
@@ -15,6 +15,6 @@ struct RunPlace {
   std::string object_name;                 // the animation's entry at the break (a compile)
 };
 
-std::string run_error_message(int code, const execution::DrawState& state, const RunPlace& place);
+std::string run_error_message(int code, const language::DrawState& state, const RunPlace& place);
 
 }  // namespace korvand::cli

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "editors/environment_inputs.h"
+#include "documents/environment_inputs.h"
 #include "runners/compile.h"
 #include "runners/display.h"
 #include "video/graphics.h"
@@ -17,15 +17,15 @@ constexpr std::uint8_t box_attribute = textui::attr::message;  // 0x1E
 constexpr int level = 1;
 constexpr int escape = 27;
 
-void compact(DetailText& lines) {
+void compact(documents::DetailText& lines) {
   for (std::string& line : lines) line.shrink_to_fit();
 }
 
-runners::RunObject run_object(const ObjectDocument& document) {
+runners::RunObject run_object(const documents::ObjectDocument& document) {
   runners::RunObject object;
-  object.name = field_text(document.name);
-  for (const DetailGroup& part : document.parts) {
-    object.parts.push_back({field_text(part.name), part.lines});
+  object.name = documents::field_text(document.name);
+  for (const documents::DetailGroup& part : document.parts) {
+    object.parts.push_back({documents::field_text(part.name), part.lines});
   }
   return object;
 }
@@ -36,12 +36,12 @@ int read_break_key(textui::Console& console) {
   return key == 0 ? textui::read_key(console) : key;
 }
 
-void enter_graphics(textui::Console& console, const startup::ColorChart& chart) {
+void enter_graphics(textui::Console& console, const environment::ColorChart& chart) {
   textui::save_area(console.screen, 1, 1, 80, 50);
   video::set_graphics_mode(console.machine.video(), chart);
 }
 
-void leave_graphics(textui::Console& console, const startup::Environment& environment) {
+void leave_graphics(textui::Console& console, const environment::Environment& environment) {
   textui::init_text_screen(console.machine.video(), environment.colours);
   textui::restore_area(console.screen);
 }
@@ -50,7 +50,7 @@ void show_picture(textui::Console& console, const render::Screen& screen) {
   std::copy(screen.begin(), screen.end(), console.machine.video().pixels.begin());
 }
 
-void report_break(textui::Console& console, int key, const execution::DrawState& draw_state) {
+void report_break(textui::Console& console, int key, const language::DrawState& draw_state) {
   textui::report_error_code(
       console, key, {draw_state.run_message, draw_state.line_message, draw_state.current_line});
 }
@@ -76,7 +76,7 @@ std::optional<runners::ExistingVideo> ask_existing_video(textui::Console& consol
 }
 
 void report_compile_break(textui::Console& console, const runners::CompileOutcome& outcome,
-                          const execution::DrawState& draw_state) {
+                          const language::DrawState& draw_state) {
   const int key = read_break_key(console);
   textui::ask_key(console, "Break in frame " + std::to_string(outcome.frame_counter),
                   textui::attr::error, level);
@@ -86,21 +86,21 @@ void report_compile_break(textui::Console& console, const runners::CompileOutcom
 
 }  // namespace
 
-void compact_lines(ObjectDocument& document) {
-  for (DetailGroup& part : document.parts) compact(part.lines);
+void compact_lines(documents::ObjectDocument& document) {
+  for (documents::DetailGroup& part : document.parts) compact(part.lines);
   compact(document.action_lines);
   compact(document.camera_lines);
   compact(document.light_lines);
 }
 
-void compact_lines(AnimationDocument& document) {
-  for (DetailGroup& entry : document.objects) compact(entry.lines);
+void compact_lines(documents::AnimationDocument& document) {
+  for (documents::DetailGroup& entry : document.objects) compact(entry.lines);
   compact(document.camera_lines);
   compact(document.light_lines);
 }
 
-void display_object(textui::Console& console, startup::Environment& environment,
-                    ObjectDocument& document) {
+void display_object(textui::Console& console, environment::Environment& environment,
+                    documents::ObjectDocument& document) {
   document.image.data.clear();
   textui::show_message(console, "Please wait", box_attribute, level);
   compact_lines(document);
@@ -108,11 +108,11 @@ void display_object(textui::Console& console, startup::Environment& environment,
   platform::Machine& machine = console.machine;
   if (machine.key_waiting()) return;  // the key stays for the editor to read
 
-  const RunnerInputs inputs(environment);
+  const documents::RunnerInputs inputs(environment);
   runners::DisplayJob job{run_object(document), document.action_lines, document.camera_lines,
                           document.light_lines,
-                          static_cast<std::uint8_t>(startup::setting_integer(
-                              environment, startup::Setting::object_color))};
+                          static_cast<std::uint8_t>(environment::setting_integer(
+                              environment, environment::Setting::object_color))};
   enter_graphics(console, document.chart);
   runners::DisplayOutcome outcome =
       runners::display_picture(job, inputs.runner(), environment.draw_state, machine,
@@ -132,20 +132,20 @@ void display_object(textui::Console& console, startup::Environment& environment,
                                  static_cast<long>(document.image.data.size()));
 }
 
-void compile_animation(textui::Console& console, startup::Environment& environment,
-                       AnimationDocument& document) {
+void compile_animation(textui::Console& console, environment::Environment& environment,
+                       documents::AnimationDocument& document) {
   platform::Machine& machine = console.machine;
-  const RunnerInputs inputs(environment);  // in the work directory
+  const documents::RunnerInputs inputs(environment);  // in the work directory
   textui::show_message(console, "Please wait", box_attribute, level);
-  runners::AnimationJob job = animation_job(document);
+  runners::AnimationJob job = documents::animation_job(document);
   compact_lines(document);
   textui::restore_area(console.screen);
-  execution::DrawState& draw_state = environment.draw_state;
+  language::DrawState& draw_state = environment.draw_state;
   if (machine.key_waiting()) {
     runners::CompileOutcome nothing;
     if (!job.objects.empty()) nothing.object_name = job.objects.front().name;
     report_compile_break(console, nothing, draw_state);
-    startup::to_work_directory(environment);
+    environment::to_work_directory(environment);
     return;
   }
 
@@ -184,7 +184,7 @@ void compile_animation(textui::Console& console, startup::Environment& environme
     textui::report_processing_time(console, outcome.elapsed_seconds,
                                    static_cast<long>(outcome.total));
   }
-  startup::to_work_directory(environment);
+  environment::to_work_directory(environment);
 }
 
 }  // namespace korvand::editors

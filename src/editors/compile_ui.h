@@ -3,23 +3,23 @@
 // the questions about an existing video, the graphics screen while the work runs, and the
 // reports afterwards. The work itself is runners/display.h and runners/compile.h.
 
-#include "editors/documents.h"
-#include "startup/environment.h"
+#include "documents/documents.h"
+#include "environment/environment.h"
 #include "textui/textui.h"
 
 namespace korvand::editors {
 
 // Draws the object, keeps the picture (with its box and name) as the document's image, which
 // clears its saved flag, and waits for a key; or reports the break that stopped it.
-void display_object(textui::Console& console, startup::Environment& environment,
-                    ObjectDocument& document);
+void display_object(textui::Console& console, environment::Environment& environment,
+                    documents::ObjectDocument& document);
 
 // Compiles the animation into its video file; the environment ends in its work directory.
-void compile_animation(textui::Console& console, startup::Environment& environment,
-                       AnimationDocument& document);
+void compile_animation(textui::Console& console, environment::Environment& environment,
+                       documents::AnimationDocument& document);
 
 // Every line reallocated at its own length, as the drivers do before they run.
-void compact_lines(ObjectDocument& document);
-void compact_lines(AnimationDocument& document);
+void compact_lines(documents::ObjectDocument& document);
+void compact_lines(documents::AnimationDocument& document);
 
 }  // namespace korvand::editors

@@ -157,7 +157,7 @@ struct OnePlayback {
 
 }  // namespace
 
-bool play_one_video(platform::Machine& machine, const startup::Environment& environment,
+bool play_one_video(platform::Machine& machine, const environment::Environment& environment,
                     const std::filesystem::path& path, std::string& error) {
   video::Palette palette = environment.chart;
   std::uint32_t total = 0;
@@ -167,12 +167,12 @@ bool play_one_video(platform::Machine& machine, const startup::Environment& envi
     return false;
   }
   OnePlayback playback(machine, path);
-  const int speed = startup::setting_integer(environment, startup::Setting::playback_speed);
+  const int speed = environment::setting_integer(environment, environment::Setting::playback_speed);
   playback.free_running = speed == 0;
   playback.timing = video::playback_timing(speed);
   playback.state.ticks_per_frame = playback.timing.ticks_per_frame;
   playback.colour = static_cast<std::uint8_t>(
-      startup::setting_integer(environment, startup::Setting::object_color));
+      environment::setting_integer(environment, environment::Setting::object_color));
   playback.video.name = path.stem().string();
   playback.load_chunk();
   playback.state.more_chunks = playback.offset != 0;

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <string>
 
+#include "environment/environment.h"
 #include "platform/platform.h"
-#include "startup/environment.h"
 
 namespace korvand::editors {
 
 // Plays the file until a key other than the play keys; false with a message in error when it cannot
 // be played.
-bool play_one_video(platform::Machine& machine, const startup::Environment& environment,
+bool play_one_video(platform::Machine& machine, const environment::Environment& environment,
                     const std::filesystem::path& path, std::string& error);
 
 }  // namespace korvand::editors

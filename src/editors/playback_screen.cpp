@@ -34,10 +34,10 @@ enum class Outcome { leave, choose_again };
 
 // Everything the main flow keeps while one file plays.
 struct Session {
-  Session(textui::Console& c, startup::Environment& e) : console(c), environment(e) {}
+  Session(textui::Console& c, environment::Environment& e) : console(c), environment(e) {}
 
   textui::Console& console;
-  startup::Environment& environment;
+  environment::Environment& environment;
   int speed = 0;
   video::PlaybackTiming timing;
   std::uint8_t colour = 0;
@@ -197,11 +197,11 @@ void report_damaged(Session& s) {
 
 Outcome play_file(Session& s) {
   textui::Console& console = s.console;
-  startup::Environment& environment = s.environment;
+  environment::Environment& environment = s.environment;
   std::string name;
   choose_file(
       console, name, "Playback Video File", "VDO",
-      {environment.current_directory, startup::directory_text(environment.video_directory)});
+      {environment.current_directory, environment::directory_text(environment.video_directory)});
   if (name.empty()) return Outcome::leave;
   s.path = platform::find_file(environment.current_directory, name + ".VDO");
   textui::show_message(console, "Please wait", attr::message, 0);
@@ -243,12 +243,12 @@ Outcome play_file(Session& s) {
 
 }  // namespace
 
-void play_videos(textui::Console& console, startup::Environment& environment) {
-  startup::to_video_directory(environment);
+void play_videos(textui::Console& console, environment::Environment& environment) {
+  environment::to_video_directory(environment);
   Session session(console, environment);
   session.colour = static_cast<std::uint8_t>(
-      startup::setting_integer(environment, startup::Setting::object_color));
-  session.speed = startup::setting_integer(environment, startup::Setting::playback_speed);
+      environment::setting_integer(environment, environment::Setting::object_color));
+  session.speed = environment::setting_integer(environment, environment::Setting::playback_speed);
   session.timing = video::playback_timing(session.speed);
   session.state.ticks_per_frame = session.timing.ticks_per_frame;
   textui::save_area(console.screen, 1, 1, 80, 50);

@@ -3,7 +3,7 @@
 // apart along the innermost parameter and rows and layers about a pixel apart too. The
 // software floating-point build has no point mode, so none of this is in it.
 
-#include "execution/draw_state.h"
+#include "language/draw_state.h"
 
 #ifndef KORVAND_SOFT_FLOAT
 
@@ -28,7 +28,7 @@ float signed_step(const DrawSlot& slot, float step) {
 // The step between rows (layers): scaled by the largest screen gap measured between the previous
 // row and this one, once there is a previous row; the first step is the smallest pixel size.
 float outer_step(float step, float& distance, float minimum, std::int16_t& flag,
-                 const ViewParams& view) {
+                 const render::ViewParams& view) {
   if (flag == 1 && distance > 0.0f) {
     if (distance < 1.0f) {
       distance = static_cast<float>(double{distance} * view.far_spread + view.near_spread);
@@ -53,7 +53,7 @@ bool within(const DrawSlot& slot, VariableSet& set) {
       slot.start, letter(set, static_cast<std::size_t>(slot.loop_variable)), slot.end);
 }
 
-void clear_row_measures(PointMeasure& m) {
+void clear_row_measures(render::PointMeasure& m) {
   m.row_minimum = 0.0f;
   m.row_distance = 0.0f;
 }
@@ -62,7 +62,7 @@ void clear_row_measures(PointMeasure& m) {
 void advance_layer(PartRun& run, int& next_line) {
   ExecutionState& s = run.state;
   DrawSlot& slot2 = s.slots[2];
-  PointMeasure& m = s.measure;
+  render::PointMeasure& m = s.measure;
   if (slot2.active == 0) {
     s.draw_started = 0;
     return;
@@ -91,7 +91,7 @@ void advance_layer(PartRun& run, int& next_line) {
 void advance_row(PartRun& run, int& next_line) {
   ExecutionState& s = run.state;
   DrawSlot& slot1 = s.slots[1];
-  PointMeasure& m = s.measure;
+  render::PointMeasure& m = s.measure;
   if (slot1.active == 0) {
     s.draw_started = 0;
     return;
@@ -151,7 +151,7 @@ bool circle_ended(const CircularLoop& circle) {
 bool advance_circle(PartRun& run, LoopStep& step) {
   ExecutionState& s = run.state;
   CircularLoop& circle = s.circle;
-  PointMeasure& m = s.measure;
+  render::PointMeasure& m = s.measure;
   if (circle.active == 0) return false;
   s.colour = circle.saved_colour;
   flag_m(s) = 1;
@@ -194,10 +194,10 @@ bool advance_circle(PartRun& run, LoopStep& step) {
 
 LoopStep adaptive_step(PartRun& run) {
   ExecutionState& s = run.state;
-  PointMeasure& m = s.measure;
+  render::PointMeasure& m = s.measure;
   if (run.draw_state().wire == 1) s.luster = 0;
 
-  const Point3 point = run.camera_point(s.c0);
+  const render::Point3 point = run.camera_point(s.c0);
   if (run.inputs.observer != nullptr) run.inputs.observer->point(point);
   const bool has_previous = flag_m(s) == 1;
   const bool plotted = render::plot_adaptive_point(run.inputs.target, point, s.view, m, run.ink(),

@@ -21,7 +21,7 @@ namespace keyword = language::keyword;
 template <typename Frame>
 void restore(PartRun& run, const Frame& frame) {
   ExecutionState& s = run.state;
-  DrawState& d = run.draw_state();
+  language::DrawState& d = run.draw_state();
   s.positions.count = frame.saved_position_count;
   s.positions.first = frame.saved_position_first;
   s.colour = frame.saved_colour;
@@ -35,7 +35,7 @@ void restore(PartRun& run, const Frame& frame) {
 template <typename Frame>
 void save(const PartRun& run, Frame& frame) {
   const ExecutionState& s = run.state;
-  const DrawState& d = run.inputs.draw_state;
+  const language::DrawState& d = run.inputs.draw_state;
   frame.saved_position_count = s.positions.count;
   frame.saved_position_first = s.positions.first;
   frame.saved_colour = s.colour;

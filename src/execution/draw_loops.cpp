@@ -425,7 +425,7 @@ LoopStep mesh_step(PartRun& run) {
 }  // namespace
 
 LoopStep loop_step(PartRun& run) {
-  if constexpr (has_point_mode) {
+  if constexpr (language::has_point_mode) {
     if (run.draw_state().mode == 0) return adaptive_step(run);
   }
   return mesh_step(run);

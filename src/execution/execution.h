@@ -3,10 +3,10 @@
 // after every statement.
 
 #include "execution/draw_loops.h"
-#include "execution/draw_state.h"
 #include "execution/execution_state.h"
 #include "execution/executor.h"
-#include "execution/geometry.h"
 #include "execution/statement_checks.h"
 #include "execution/text_regions.h"
-#include "execution/view_params.h"
+#include "language/draw_state.h"
+#include "render/geometry.h"
+#include "render/view_params.h"

@@ -12,7 +12,7 @@ constexpr int out_of_memory = 21;
 
 }  // namespace
 
-std::unique_ptr<ExecutionState> create_execution_state(const DrawState& draw_state,
+std::unique_ptr<ExecutionState> create_execution_state(const language::DrawState& draw_state,
                                                        language::AnimationGlobals* globals,
                                                        language::RunContext& run, float scale_x,
                                                        float scale_y) {
@@ -28,7 +28,7 @@ std::unique_ptr<ExecutionState> create_execution_state(const DrawState& draw_sta
   state->colour = draw_state.colour;
   state->luster = draw_state.luster;
   state->quality = draw_state.quality;
-  state->view = make_view_params(scale_x, scale_y, draw_state.quality);
+  state->view = render::make_view_params(scale_x, scale_y, draw_state.quality);
   return state;
 }
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "execution/draw_state.h"
-#include "execution/geometry.h"
-#include "execution/view_params.h"
+#include "language/draw_state.h"
 #include "language/variables.h"
+#include "render/geometry.h"
+#include "render/view_params.h"
 
 namespace korvand::execution {
 
@@ -49,7 +49,7 @@ struct ForFrame {
   float start = 0.0f;
   float limit = 0.0f;
   float step = 1.0f;           // 1.0 without STEP
-  float saved_quality = 0.0f;  // the DrawState quality
+  float saved_quality = 0.0f;  // the language::DrawState quality
   std::int16_t saved_mode = 0;
   std::int16_t saved_wire = 0;
   std::int16_t saved_fast = 0;
@@ -67,7 +67,7 @@ struct CallFrame {
   std::int16_t saved_position_first = 0;
   std::int16_t saved_colour = 0;
   std::int16_t saved_luster = 0;
-  float saved_quality = 0.0f;  // the DrawState quality
+  float saved_quality = 0.0f;  // the language::DrawState quality
   std::int16_t saved_mode = 0;
   std::int16_t saved_wire = 0;
   std::int16_t saved_fast = 0;
@@ -131,8 +131,8 @@ struct TextSetting {
 
 // The camera-space points of the mesh, per variable set: the current point and the one before.
 struct MeshPoint {
-  Point3 current;
-  Point3 previous;
+  render::Point3 current;
+  render::Point3 previous;
 };
 
 struct ExecutionState {
@@ -142,7 +142,7 @@ struct ExecutionState {
   language::VariableSet c2;  // previous layer: slot 2's variable lags
   language::VariableSet c3;  // previous row of the previous layer: both lag
 
-  PositionList positions;  // the part's own transformations
+  render::PositionList positions;  // the part's own transformations
   ForStack for_stack;
   WhileStack while_stack;
   CallStack call_stack;
@@ -159,8 +159,8 @@ struct ExecutionState {
   float quality = 0.0f;
   float radial = 1.0f;  // the last RADIAL value, at least 1.0
 
-  ViewParams view;
-  PointMeasure measure;
+  render::ViewParams view;
+  render::PointMeasure measure;
   float row_step = 0.0f;  // the loop steps of slots 1 and 2 in drawing mode 0
   float layer_step = 0.0f;
 
@@ -174,7 +174,7 @@ struct ExecutionState {
 // list, slots inactive, the local settings and the view parameters from the draw state and the
 // camera scales. When it cannot be had, code 21 is raised on the run's channel and the result
 // is empty. Its owner frees it, and with it the array storage of C0's variables.
-std::unique_ptr<ExecutionState> create_execution_state(const DrawState& draw_state,
+std::unique_ptr<ExecutionState> create_execution_state(const language::DrawState& draw_state,
                                                        language::AnimationGlobals* globals,
                                                        language::RunContext& run, float scale_x,
                                                        float scale_y);

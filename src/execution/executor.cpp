@@ -7,9 +7,9 @@
 
 #include "execution/detail/part_run.h"
 #include "execution/detail/statements.h"
+#include "execution/diagnostic.h"
 #include "execution/execution_state.h"
 #include "execution/statement_checks.h"
-#include "render/diagnostic.h"
 
 namespace korvand::execution {
 namespace {
@@ -46,13 +46,13 @@ int run_lines(PartRun& run) {
 }  // namespace
 
 int execute_object_part(std::span<language::DetailLine> lines, PartInputs& inputs) {
-  DrawState& draw_state = inputs.draw_state;
+  language::DrawState& draw_state = inputs.draw_state;
   std::unique_ptr<ExecutionState> state = create_execution_state(
       draw_state, inputs.globals, inputs.run, inputs.camera.scale_x, inputs.camera.scale_y);
   draw_state.current_line = -1;
   if (!state) return 0;
   PartRun run{lines, inputs, *state, {}};
-  render::reset_diagnostics(run.diagnostics);
+  execution::reset_diagnostics(run.diagnostics);
   if (inputs.run.channel.key_waiting()) return 0;  // nothing runs while a code is pending
 
   const int stopped_at = run_lines(run);

@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <span>
 
-#include "execution/draw_state.h"
-#include "execution/geometry.h"
 #include "execution/text_regions.h"
 #include "language/blocks.h"
+#include "language/draw_state.h"
 #include "language/variables.h"
 #include "render/camera.h"
+#include "render/geometry.h"
 #include "render/render_target.h"
 
 namespace korvand::execution {
@@ -28,22 +28,24 @@ inline constexpr int fast_poll_interval = 4096;
 class MeshObserver {
  public:
   virtual ~MeshObserver() = default;
-  virtual void triangle(const Point3& p0, const Point3& p1, const Point3& p2) = 0;
-  virtual void line(const Point3& a, const Point3& b) = 0;
-  virtual void point(const Point3& p) = 0;  // an adaptive point of drawing mode 0
+  virtual void triangle(const render::Point3& p0, const render::Point3& p1,
+                        const render::Point3& p2) = 0;
+  virtual void line(const render::Point3& a, const render::Point3& b) = 0;
+  virtual void point(const render::Point3& p) = 0;  // an adaptive point of drawing mode 0
 };
 
 // What the part is drawn with, none of it owned here. The run's screen (what PIXEL reads) should
 // be the target's screen.
 struct PartInputs {
-  DrawState& draw_state;  // mode, wire and fast are read and written here; the messages too
+  language::DrawState&
+      draw_state;  // mode, wire and fast are read and written here; the messages too
   language::AnimationGlobals* globals = nullptr;  // none without a compile
   language::RunContext& run;                      // the break channel and the random generator
   render::RenderTarget& target;
   const render::CameraView& camera;
-  const PositionList& placement;         // the object's placement
-  Font font;                             // the glyphs of the user font, code - 32
-  std::filesystem::path data_directory;  // where READ and WRITE find their files
+  const render::PositionList& placement;  // the object's placement
+  Font font;                              // the glyphs of the user font, code - 32
+  std::filesystem::path data_directory;   // where READ and WRITE find their files
   MeshObserver* observer = nullptr;
 };
 

@@ -16,7 +16,8 @@ void raise(language::VariableSet& c0, int code) {
 }
 
 // The count keeps the message too, so that a later look at C0 tells the same error.
-bool statement_failed(DrawState& draw_state, language::VariableSet& c0, std::string_view message) {
+bool statement_failed(language::DrawState& draw_state, language::VariableSet& c0,
+                      std::string_view message) {
   draw_state.line_message = message;
   language::count_error(c0, message);
   raise(c0, statement_error);
@@ -24,25 +25,25 @@ bool statement_failed(DrawState& draw_state, language::VariableSet& c0, std::str
 }
 
 // The first of the drawing-state limits that does not hold, or an empty text.
-std::string_view drawing_state_fault(const DrawState& draw_state) {
-  if (!mode_in_range(draw_state.mode)) {
-    return has_point_mode ? "Drawing mode 0 to 99" : "Drawing mode 1 to 99";
+std::string_view drawing_state_fault(const language::DrawState& draw_state) {
+  if (!language::mode_in_range(draw_state.mode)) {
+    return language::has_point_mode ? "Drawing mode 0 to 99" : "Drawing mode 1 to 99";
   }
-  if (has_point_mode && draw_state.mode == 0 && draw_state.wire == 1) {
+  if (language::has_point_mode && draw_state.mode == 0 && draw_state.wire == 1) {
     return "Mode zero wire frame";
   }
-  if (!quality_in_range(draw_state.quality)) return "Quality 0 to 10";
-  if (!colour_in_range(draw_state.colour)) return "Color 0 to 255";
-  if (!luster_in_range(draw_state.luster)) return "Luster 0 to 2";
+  if (!language::quality_in_range(draw_state.quality)) return "Quality 0 to 10";
+  if (!language::colour_in_range(draw_state.colour)) return "Color 0 to 255";
+  if (!language::luster_in_range(draw_state.luster)) return "Luster 0 to 2";
   return {};
 }
 
-std::string_view nesting_fault(const PositionList& positions, const CallStack& calls,
+std::string_view nesting_fault(const render::PositionList& positions, const CallStack& calls,
                                const WhileStack& whiles, const ForStack& fors) {
   if (fors.depth >= max_nesting) return "Too many nested for loops";
   if (whiles.depth >= max_nesting) return "Too many nested while loops";
   if (calls.depth >= max_nesting) return "Too many nested calls";
-  if (positions.count >= position_capacity) return "Position list overflow";
+  if (positions.count >= render::position_capacity) return "Position list overflow";
   return {};
 }
 
@@ -50,16 +51,16 @@ std::string_view part_fault(const ExecutionState& state) {
   const std::int16_t circular = state.circle.circular_count;
   if (circular == 1 && state.draw_started == 1) return "Circular loop mixed with draw loop";
   if (circular > 1) return "Circular loops in conflict";
-  if (!colour_in_range(state.colour)) return "Color 0 to 255";
-  if (!quality_in_range(state.quality)) return "Quality 0 to 10";
-  if (!luster_in_range(state.luster)) return "Luster 0 to 2";
+  if (!language::colour_in_range(state.colour)) return "Color 0 to 255";
+  if (!language::quality_in_range(state.quality)) return "Quality 0 to 10";
+  if (!language::luster_in_range(state.luster)) return "Luster 0 to 2";
   return {};
 }
 
 }  // namespace
 
-bool validate_after_statement(DrawState& draw_state, language::VariableSet& c0,
-                              const PositionList& positions, const CallStack& calls,
+bool validate_after_statement(language::DrawState& draw_state, language::VariableSet& c0,
+                              const render::PositionList& positions, const CallStack& calls,
                               const WhileStack& whiles, const ForStack& fors) {
   if (c0.errors != 0) {
     draw_state.line_message = c0.message.view();
@@ -77,13 +78,13 @@ bool validate_after_statement(DrawState& draw_state, language::VariableSet& c0,
   return statement_failed(draw_state, c0, fault);
 }
 
-bool validate_part_settings(ExecutionState& state, DrawState& draw_state) {
+bool validate_part_settings(ExecutionState& state, language::DrawState& draw_state) {
   const std::string_view fault = part_fault(state);
   if (fault.empty()) return false;
   return statement_failed(draw_state, state.c0, fault);
 }
 
-bool check_part_statement(ExecutionState& state, DrawState& draw_state) {
+bool check_part_statement(ExecutionState& state, language::DrawState& draw_state) {
   return validate_after_statement(draw_state, state.c0, state.positions, state.call_stack,
                                   state.while_stack, state.for_stack) ||
          validate_part_settings(state, draw_state);

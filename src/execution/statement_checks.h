@@ -4,10 +4,10 @@
 // nothing and returns false. The code-24 errors also count an error in C0, so that execution
 // stops after the statement even in fast mode, where only that count is tested.
 
-#include "execution/draw_state.h"
 #include "execution/execution_state.h"
-#include "execution/geometry.h"
+#include "language/draw_state.h"
 #include "language/variables.h"
+#include "render/geometry.h"
 
 namespace korvand::execution {
 
@@ -23,8 +23,8 @@ namespace korvand::execution {
 //   quality outside [0, 10)   24 "Quality 0 to 10"
 //   colour outside 0 to 255   24 "Color 0 to 255"
 //   luster outside 0 to 2     24 "Luster 0 to 2"
-bool validate_after_statement(DrawState& draw_state, language::VariableSet& c0,
-                              const PositionList& positions, const CallStack& calls,
+bool validate_after_statement(language::DrawState& draw_state, language::VariableSet& c0,
+                              const render::PositionList& positions, const CallStack& calls,
                               const WhileStack& whiles, const ForStack& fors);
 
 // The executor's own check on the part's state, first found wins, all code 24:
@@ -33,10 +33,10 @@ bool validate_after_statement(DrawState& draw_state, language::VariableSet& c0,
 //   local colour outside 0 to 255             "Color 0 to 255"
 //   local quality outside [0, 10)             "Quality 0 to 10"
 //   local luster outside 0 to 2               "Luster 0 to 2"
-bool validate_part_settings(ExecutionState& state, DrawState& draw_state);
+bool validate_part_settings(ExecutionState& state, language::DrawState& draw_state);
 
 // Both, in that order, as the executor runs them after each statement of a part. The second
 // runs only when the first found nothing, so that the report names the first error alone.
-bool check_part_statement(ExecutionState& state, DrawState& draw_state);
+bool check_part_statement(ExecutionState& state, language::DrawState& draw_state);
 
 }  // namespace korvand::execution

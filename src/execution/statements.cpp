@@ -7,6 +7,7 @@
 
 #include "execution/detail/operands.h"
 #include "execution/detail/statements.h"
+#include "execution/diagnostic.h"
 #include "execution/draw_loops.h"
 #include "execution/text_regions.h"
 #include "language/codes.h"
@@ -15,7 +16,6 @@
 #include "language/random.h"
 #include "language/variables.h"
 #include "render/camera.h"
-#include "render/diagnostic.h"
 #include "render/pixels.h"
 #include "render/raster.h"
 #include "render/transform.h"
@@ -36,12 +36,12 @@ float value_at(PartRun& run, int line, std::size_t index) {
 // near plane and strictly inside the window.
 void plot(PartRun& run, int line) {
   Operands operands(run.line(line), run.state.c0, 1);
-  Point3 point;
+  render::Point3 point;
   point.x = operands.number();
   point.y = operands.number();
   point.z = operands.number();
   if (run.state.c0.errors != 0) return;
-  const Point3 p = render::to_camera_space(point, run.lists());
+  const render::Point3 p = render::to_camera_space(point, run.lists());
   if (!(p.z >= 1.0f)) return;
   const render::ScreenPoint s = render::project(p, run.inputs.camera);
   if (!(s.sx > -160.0f && s.sx < 160.0f && s.sy > -100.0f && s.sy < 100.0f)) return;
@@ -137,7 +137,7 @@ constexpr struct {
     {keyword::quality,
      [](PartRun& r, int l) {
        r.state.quality = value_at(r, l, 1);
-       requalify_view_params(r.state.view, r.state.quality);
+       render::requalify_view_params(r.state.view, r.state.quality);
      }},
     // RADIAL v            every draw-loop step begun from now on is divided by v (at least 1)
     {keyword::radial,
@@ -164,9 +164,9 @@ constexpr struct {
     {keyword::diagnose,
      [](PartRun& r, int l) {
        const auto colour = static_cast<std::uint8_t>(r.draw_state().colour);
-       render::show_diagnostic(r.diagnostics, render::DiagnosticKind::plotted_point, colour,
-                               r.state.c0, r.line(l),
-                               {r.inputs.target.screen, r.inputs.target.last_plotted, r.channel()});
+       execution::show_diagnostic(
+           r.diagnostics, execution::DiagnosticKind::plotted_point, colour, r.state.c0, r.line(l),
+           {r.inputs.target.screen, r.inputs.target.last_plotted, r.channel()});
        r.poll_now = true;  // an Esc there breaks at once, in fast mode too
      }},
     {keyword::float_,

@@ -84,14 +84,14 @@ void diagnose_line(FrameRun& run, int index) {
   // The overlay would take a waiting key or code as its answer; it stays for the report.
   if (run.channel().key_waiting()) return;
   const auto colour = static_cast<std::uint8_t>(
-      startup::setting_integer(run.environment(), startup::Setting::object_color));
-  render::show_diagnostic(run.diagnostics, render::DiagnosticKind::screen_size, colour, run.set,
-                          run.line(index).ref(), {run.screen(), {}, run.channel()});
+      environment::setting_integer(run.environment(), environment::Setting::object_color));
+  execution::show_diagnostic(run.diagnostics, execution::DiagnosticKind::screen_size, colour,
+                             run.set, run.line(index).ref(), {run.screen(), {}, run.channel()});
 }
 
 void data_file_line(FrameRun& run, int index) {
   language::LineRef ref = run.line(index).ref();
-  startup::to_work_directory(run.environment());
+  environment::to_work_directory(run.environment());
   const std::filesystem::path& directory = run.environment().current_directory;
   if (first_code(run.line(index)) == keyword::read) {
     language::read_data_statement(ref, run.set, run.inputs.draw_state, directory);
@@ -203,7 +203,7 @@ void run_line(FrameRun& run, int index) {
 
 // Checks 1 to 4 after a statement; true when the run goes on.
 bool statement_passed(FrameRun& run, unsigned statements) {
-  execution::DrawState& d = run.inputs.draw_state;
+  language::DrawState& d = run.inputs.draw_state;
   if (run.set.errors != 0 || run.set.string_errors != 0) {
     d.line_message = std::string(run.set.message.view());
     detail::stop_with(run, frame_code::statement_error,
@@ -253,7 +253,7 @@ bool unwind_blocks(FrameRun& run) {
 
 // Returns the index of the line where the run ended.
 int execute(FrameRun& run) {
-  execution::DrawState& d = run.inputs.draw_state;
+  language::DrawState& d = run.inputs.draw_state;
   unsigned statements = 0;
   while (run.walk.index < run.count()) {
     const int index = run.walk.index;
@@ -283,7 +283,7 @@ bool prepare(FrameRun& run) {
     return false;
   }
   make_font(run);
-  render::reset_diagnostics(run.diagnostics);
+  execution::reset_diagnostics(run.diagnostics);
   return language::link_blocks(run.inputs.draw_state, run.lines, channel);
 }
 
@@ -298,7 +298,7 @@ int run_lines(std::span<const std::string> lines, FrameInputs& inputs) {
 }  // namespace
 
 int run_frame_details(std::span<const std::string> lines, FrameInputs& inputs) {
-  execution::DrawState& d = inputs.draw_state;
+  language::DrawState& d = inputs.draw_state;
   video::fill_screen(inputs.screen, 0);
   d.run_message = std::string(frame_details_error);
   d.line_message.clear();

@@ -33,10 +33,10 @@
 #include <string>
 #include <string_view>
 
-#include "execution/draw_state.h"
+#include "environment/environment.h"
+#include "language/draw_state.h"
 #include "platform/break_channel.h"
 #include "render/screen.h"
-#include "startup/environment.h"
 
 namespace korvand::frameedit {
 
@@ -78,22 +78,22 @@ struct MousePaint {
 struct FrameHooks {
   // Runs the colour chart editor on the chart and returns the colour chosen. The picture is
   // restored afterwards, whatever the editor drew over it.
-  std::function<int(startup::ColorChart& chart, render::Screen& screen)> edit_color_chart;
+  std::function<int(environment::ColorChart& chart, render::Screen& screen)> edit_color_chart;
   // Resets the mouse driver and lets the user paint until a key; false when there is no mouse.
   // An Esc that ended the painting is raised as code 27 by the hook.
   std::function<bool(render::Screen& screen, MousePaint& paint)> paint_with_mouse;
   // The chart was changed by LOADCHART or CHART: the colour registers should follow it.
-  std::function<void(const startup::ColorChart& chart)> chart_changed;
+  std::function<void(const environment::ColorChart& chart)> chart_changed;
 };
 
 // What one run is given, none of it owned here. The environment supplies the colour chart
 // (read and changed), the directories, the user font and the "Object color" of DIAGNOSE; its
 // current directory is moved as files are reached.
 struct FrameInputs {
-  startup::Environment& environment;
+  environment::Environment& environment;
   render::Screen& screen;  // cleared to colour 0 when the run starts
   platform::BreakChannel& channel;
-  execution::DrawState& draw_state;  // the report: run message, line message, current line
+  language::DrawState& draw_state;  // the report: run message, line message, current line
   FrameHooks hooks;
 };
 

@@ -30,7 +30,7 @@ struct NamedFile {
 // The string list from token 1 as a file of the video directory. A new file is made in upper
 // case; an existing one is found whatever its case.
 NamedFile video_file(FrameRun& run, language::LineRef ref) {
-  startup::to_video_directory(run.environment());
+  environment::to_video_directory(run.environment());
   language::DataFileName name;
   const std::int16_t string_errors = run.set.string_errors;
   const std::size_t next = language::data_file_name(ref, run.set, name, video_extension);
@@ -65,7 +65,7 @@ bool continues_delta_file(const FrameRun& run, const fs::path& path) {
 }
 
 void save_delta(FrameRun& run, const fs::path& path) {
-  const startup::ColorChart& chart = run.environment().chart;
+  const environment::ColorChart& chart = run.environment().chart;
   if (continues_delta_file(run, path)) {
     video::write_delta_frame(run.screen(), *run.delta.previous, path, run.channel());
   } else {
@@ -127,9 +127,9 @@ void loadchart_line(FrameRun& run, int index) {
 
 // SAVECHART: KORVAND.RGB in the start directory, without a question.
 void savechart_line(FrameRun& run) {
-  startup::to_start_directory(run.environment());
+  environment::to_start_directory(run.environment());
   std::string error;
-  if (!startup::write_color_chart(run.environment(), error)) {
+  if (!environment::write_color_chart(run.environment(), error)) {
     stop_with(run, frame_code::run_error, chart_not_written);
   }
 }

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "execution/diagnostic.h"
 #include "execution/execution_state.h"
 #include "execution/text_regions.h"
 #include "frameedit/frame_details.h"
 #include "language/blocks.h"
 #include "language/random.h"
 #include "language/variables.h"
-#include "render/diagnostic.h"
 #include "runners/runner_lines.h"
 
 namespace korvand::frameedit::detail {
@@ -32,7 +32,7 @@ struct FrameRun {
   FrameRun(FrameInputs& run_inputs, std::span<language::DetailLine> run_lines)
       : inputs(run_inputs),
         lines(run_lines),
-        context{run_inputs.channel, &run_inputs.screen, {}},
+        context{run_inputs.channel, run_inputs.screen, {}},
         set(language::create_variable_set(nullptr, context)) {
     language::seed_random(context.random, 1);
   }
@@ -48,7 +48,7 @@ struct FrameRun {
   execution::CallStack calls;
   execution::TextSetting text;
   std::array<execution::GlyphLine, execution::glyph_count> glyphs{};
-  render::DiagnosticState diagnostics;
+  execution::DiagnosticState diagnostics;
   runners::detail::LineWalk walk;
   DeltaFile delta;
   bool fast = false;
@@ -56,7 +56,7 @@ struct FrameRun {
 
   render::Screen& screen() { return inputs.screen; }
   platform::BreakChannel& channel() { return inputs.channel; }
-  startup::Environment& environment() { return inputs.environment; }
+  environment::Environment& environment() { return inputs.environment; }
   language::DetailLine& line(int index) { return lines[static_cast<std::size_t>(index)]; }
   int count() const { return static_cast<int>(lines.size()); }
 };

@@ -82,7 +82,7 @@ std::string called_name(DetailLine& line) {
   return name;
 }
 
-void statement_failed(execution::DrawState& draw_state, platform::BreakChannel& channel,
+void statement_failed(language::DrawState& draw_state, platform::BreakChannel& channel,
                       std::size_t line, std::string message) {
   draw_state.line_message = std::move(message);
   draw_state.current_line = static_cast<std::int16_t>(line);
@@ -103,7 +103,7 @@ std::uint8_t link_byte(const TokenLine& tokens, std::size_t index) {
   return index < tokens.size() ? tokens[index].blanks : 0;
 }
 
-bool link_blocks(execution::DrawState& draw_state, std::span<DetailLine> all_lines,
+bool link_blocks(language::DrawState& draw_state, std::span<DetailLine> all_lines,
                  platform::BreakChannel& channel) {
   const std::span<DetailLine> lines = linkable(all_lines);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -123,7 +123,7 @@ bool link_blocks(execution::DrawState& draw_state, std::span<DetailLine> all_lin
   return true;
 }
 
-bool link_draw_loops(execution::DrawState& draw_state, std::span<DetailLine> all_lines,
+bool link_draw_loops(language::DrawState& draw_state, std::span<DetailLine> all_lines,
                      platform::BreakChannel& channel) {
   const std::span<DetailLine> lines = linkable(all_lines);
   std::size_t previous_end = lines.size() + 1;  // no DRAW met yet

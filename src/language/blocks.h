@@ -18,7 +18,7 @@
 #include <span>
 #include <string>
 
-#include "execution/draw_state.h"
+#include "language/draw_state.h"
 #include "language/tokens.h"
 #include "language/variables.h"
 #include "platform/break_channel.h"
@@ -42,12 +42,12 @@ std::uint8_t link_byte(const TokenLine& tokens, std::size_t index);
 // Block ends and call targets. An unmatched CALL raises code 24 with the line message
 // "Label " + name + " undefined" (the name as written) and makes that line the current one;
 // false then, and the lines after it are not linked.
-bool link_blocks(execution::DrawState& draw_state, std::span<DetailLine> lines,
+bool link_blocks(language::DrawState& draw_state, std::span<DetailLine> lines,
                  platform::BreakChannel& channel);
 
 // Draw-loop block ends and slots, from the last line to the first. A fourth DRAW sharing one
 // block end raises code 24, "More than three combined draw loops", at that DRAW line; false then.
-bool link_draw_loops(execution::DrawState& draw_state, std::span<DetailLine> lines,
+bool link_draw_loops(language::DrawState& draw_state, std::span<DetailLine> lines,
                      platform::BreakChannel& channel);
 
 }  // namespace korvand::language

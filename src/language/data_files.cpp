@@ -166,7 +166,7 @@ void write_data_statement(LineRef line, VariableSet& set, const std::filesystem:
   if (!written) count_string_error(set, "Data write error");
 }
 
-void read_data_statement(LineRef line, VariableSet& set, execution::DrawState& draw_state,
+void read_data_statement(LineRef line, VariableSet& set, language::DrawState& draw_state,
                          const std::filesystem::path& directory) {
   DataFileName name;
   const std::int16_t string_errors = set.string_errors;

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "execution/draw_state.h"
+#include "language/draw_state.h"
 #include "language/variables.h"
 
 namespace korvand::language {
@@ -39,7 +39,7 @@ void write_data_statement(LineRef line, VariableSet& set, const std::filesystem:
 // statement would (errors with code 24 through draw_state) and fills it from the file. A shorter
 // file leaves the rest 0, a longer one is read only as far as the array reaches, and a FLOAT line
 // that is not a number reads as 0.
-void read_data_statement(LineRef line, VariableSet& set, execution::DrawState& draw_state,
+void read_data_statement(LineRef line, VariableSet& set, language::DrawState& draw_state,
                          const std::filesystem::path& directory);
 
 }  // namespace korvand::language

@@ -53,7 +53,7 @@ std::optional<std::size_t> below_elements(const ArrayVariable& array, std::size_
   return position;
 }
 
-void statement_error(VariableSet& set, execution::DrawState& draw_state, std::string_view message) {
+void statement_error(VariableSet& set, language::DrawState& draw_state, std::string_view message) {
   draw_state.line_message = message;
   // Counted too, so that the executor stops after this statement even when it does not poll
   // the channel (fast mode); the check after the statement then keeps the same message.
@@ -204,7 +204,7 @@ std::size_t assign_statement(LineRef line, std::size_t index, VariableSet& set) 
 }
 
 bool declare_array(LineRef line, std::size_t index, VariableSet& set,
-                   execution::DrawState& draw_state) {
+                   language::DrawState& draw_state) {
   const std::uint8_t type_word = line.code(index);
   const std::uint8_t letter = line.code(index + 1);
   const bool floats = type_word == keyword::float_;
@@ -295,16 +295,17 @@ std::size_t read_pixel_value(LineRef line, std::size_t index, VariableSet& set) 
   next = evaluate_expression(line, skip(line, next), set);  // after the comma
   const double y = std::trunc(double{set.value});
   if (set.errors != 0) return next;
-  const render::Screen* screen = set.run != nullptr ? set.run->screen : nullptr;
-  const bool inside = x >= 0.0 && x < render::screen_width && y >= 0.0 && y < render::screen_height;
-  if (screen == nullptr || !inside) {
+  const std::span<const std::uint8_t> picture =
+      set.run != nullptr ? set.run->picture : std::span<const std::uint8_t>{};
+  const bool inside = x >= 0.0 && x < picture_width && y >= 0.0 && y < picture_height;
+  if (picture.size() != std::size_t{picture_width} * picture_height || !inside) {
     count_error(set, "Pixel position");
     return next;
   }
   // Rows count up from the bottom line; the screen's first row is the top one.
   const auto column = static_cast<std::size_t>(x);
-  const auto row = static_cast<std::size_t>(render::screen_height - 1 - static_cast<int>(y));
-  set.value = (*screen)[row * render::screen_width + column];
+  const auto row = static_cast<std::size_t>(picture_height - 1 - static_cast<int>(y));
+  set.value = picture[row * picture_width + column];
   return next;
 }
 

@@ -16,11 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "execution/draw_state.h"
+#include "language/draw_state.h"
 #include "language/random.h"
 #include "language/tokens.h"
 #include "platform/break_channel.h"
-#include "render/screen.h"
 
 namespace korvand::language {
 
@@ -124,9 +123,14 @@ static_assert(sizeof(AnimationGlobals) == 1712);
 
 // What the variable sets of one display, compile or run of frame details share. Its owner
 // seeds the generator with 1 when the run starts.
+// The picture PIXEL reads: 320 x 200 colour indexes, row by row from the top row. The render
+// module's Screen is one; the language sees only its bytes.
+inline constexpr int picture_width = 320;
+inline constexpr int picture_height = 200;
+
 struct RunContext {
-  platform::BreakChannel& channel;         // receives codes 18, 19 and 24
-  const render::Screen* screen = nullptr;  // what PIXEL reads; without one, "Pixel position"
+  platform::BreakChannel& channel;          // receives codes 18, 19 and 24
+  std::span<const std::uint8_t> picture{};  // what PIXEL reads; empty: "Pixel position"
   RandomGenerator random;
 };
 
@@ -168,7 +172,7 @@ std::size_t assign_statement(LineRef line, std::size_t index, VariableSet& set);
 // On failure the line message is set and code 24 raised (19 when storage cannot be had).
 // True when the array was made.
 bool declare_array(LineRef line, std::size_t index, VariableSet& set,
-                   execution::DrawState& draw_state);
+                   language::DrawState& draw_state);
 
 // SET name = expression: defines a global with its first value, once per compile.
 void set_global(LineRef line, VariableSet& set);

@@ -12,12 +12,12 @@
 namespace korvand::render {
 namespace {
 
-using execution::axis_x;
-using execution::axis_y;
-using execution::axis_z;
-using execution::position_capacity;
-using execution::rotate_kind;
-using execution::shift_kind;
+using render::axis_x;
+using render::axis_y;
+using render::axis_z;
+using render::position_capacity;
+using render::rotate_kind;
+using render::shift_kind;
 
 constexpr double far_distance = 1e15;
 constexpr int run_message_error = 25;
@@ -119,7 +119,7 @@ void screen_to_direction(language::LineRef line, language::VariableSet& c0,
 
 // ZBUFFER sx , sy TO A , B , C
 void pixel_to_point(language::LineRef line, language::VariableSet& c0, const CameraView& view,
-                    const DepthBuffer& depth, execution::DrawState& draw_state) {
+                    const DepthBuffer& depth, language::DrawState& draw_state) {
   detail::OperandReader operands(line, c0, 1);
   const float sx = operands.number();
   const float sy = operands.number();

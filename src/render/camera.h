@@ -2,9 +2,9 @@
 // The camera: its view (projection scales and transformation list), the perspective projection,
 // the DIRECTION statement, and the statements that go between the screen and the scene.
 
-#include "execution/draw_state.h"
-#include "execution/geometry.h"
+#include "language/draw_state.h"
 #include "language/variables.h"
+#include "render/geometry.h"
 #include "render/render_target.h"
 #include "render/transform.h"
 
@@ -47,6 +47,6 @@ void screen_to_direction(language::LineRef line, language::VariableSet& c0, cons
 // the screen reads nothing and is reported as PIXEL reports it: code 25, "Pixel position out of
 // range".
 void pixel_to_point(language::LineRef line, language::VariableSet& c0, const CameraView& view,
-                    const DepthBuffer& depth, execution::DrawState& draw_state);
+                    const DepthBuffer& depth, language::DrawState& draw_state);
 
 }  // namespace korvand::render

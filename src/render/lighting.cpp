@@ -84,8 +84,8 @@ float slope_of(double a, double b, double ray_angle) {
 
 }  // namespace
 
-LightSource light_position(const execution::Point3& world, const CameraView& view, float specular) {
-  execution::Point3 point = world;
+LightSource light_position(const render::Point3& world, const CameraView& view, float specular) {
+  render::Point3 point = world;
   apply_list_inverse(point, view.camera);
   return {point.x, point.y, point.z, specular};
 }

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "execution/geometry.h"
 #include "render/camera.h"
+#include "render/geometry.h"
 #include "render/render_target.h"
 #include "render/screen.h"
 
@@ -36,7 +36,7 @@ struct SurfaceSlopes {
 
 // A point of the world carried into camera space through the inverse of the camera list; the
 // light at the camera itself is (0, 0, 0).
-LightSource light_position(const execution::Point3& world, const CameraView& view, float specular);
+LightSource light_position(const render::Point3& world, const CameraView& view, float specular);
 
 // Orientation from the four neighbours' depths. A neighbour does not count when it lies off the
 // screen, or when it belongs to another surface: its colour group differs from the pixel's, is

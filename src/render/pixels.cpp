@@ -66,7 +66,7 @@ void filter_pixel(Screen& screen, int k, int group) {
 
 // PIXEL x , y = c
 void pixel_statement(language::LineRef line, language::VariableSet& c0,
-                     execution::DrawState& draw_state, Screen& screen) {
+                     language::DrawState& draw_state, Screen& screen) {
   std::size_t next = language::evaluate_expression(line, 1, c0);
   const float x = c0.value;
   next = language::evaluate_expression(line, next + 1, c0);

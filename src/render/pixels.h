@@ -3,7 +3,7 @@
 // x 0 to 319 from the left and y 0 to 199 from the bottom: pixel (x, y) is byte
 // (199 - y) * 320 + x.
 
-#include "execution/draw_state.h"
+#include "language/draw_state.h"
 #include "language/variables.h"
 #include "platform/break_channel.h"
 #include "render/render_target.h"
@@ -16,7 +16,7 @@ namespace korvand::render {
 // channel with the run message "Pixel position out of range", and c is not evaluated. An
 // evaluation error leaves the screen as it was.
 void pixel_statement(language::LineRef line, language::VariableSet& c0,
-                     execution::DrawState& draw_state, Screen& screen);
+                     language::DrawState& draw_state, Screen& screen);
 
 // Fills one-pixel holes between drawn pixels: first a horizontal pass over columns 1 to 318
 // (a hole takes the left colour, the mean depth and the right luster), then a vertical pass over

@@ -9,16 +9,16 @@
 
 #include <cstdint>
 
-#include "execution/geometry.h"
-#include "execution/view_params.h"
 #include "language/variables.h"
+#include "render/geometry.h"
 #include "render/render_target.h"
 #include "render/transform.h"
+#include "render/view_params.h"
 
 namespace korvand::render {
 
-using execution::PointMeasure;
-using execution::ViewParams;
+using render::PointMeasure;
+using render::ViewParams;
 
 // The ink of the local drawing settings (colour 0 to 255 and luster 0 to 2 once checked).
 constexpr Ink ink_of(std::int16_t colour, std::int16_t luster) {

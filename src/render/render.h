@@ -4,7 +4,6 @@
 // it is given.
 
 #include "render/camera.h"
-#include "render/diagnostic.h"
 #include "render/pixels.h"
 #include "render/raster.h"
 #include "render/render_target.h"

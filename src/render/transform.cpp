@@ -13,12 +13,12 @@
 namespace korvand::render {
 namespace {
 
-using execution::axis_x;
-using execution::axis_y;
-using execution::axis_z;
-using execution::position_capacity;
-using execution::rotate_kind;
-using execution::shift_kind;
+using render::axis_x;
+using render::axis_y;
+using render::axis_z;
+using render::position_capacity;
+using render::rotate_kind;
+using render::shift_kind;
 
 // The active range of a list, never beyond its storage.
 struct Range {

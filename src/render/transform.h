@@ -6,13 +6,13 @@
 //
 // Every step is computed in double and its result stored as float.
 
-#include "execution/geometry.h"
 #include "language/variables.h"
+#include "render/geometry.h"
 
 namespace korvand::render {
 
-using execution::Point3;
-using execution::PositionList;
+using render::Point3;
+using render::PositionList;
 
 // The three lists a point of object part details goes through.
 struct TransformLists {

@@ -3,12 +3,12 @@
 
 #include <array>
 
+#include "execution/diagnostic.h"
 #include "execution/execution_state.h"
 #include "execution/executor.h"
 #include "execution/statement_checks.h"
 #include "language/data_files.h"
 #include "language/strings.h"
-#include "render/diagnostic.h"
 #include "render/pixels.h"
 #include "render/transform.h"
 #include "runners/runner_lines.h"
@@ -26,18 +26,18 @@ struct ActionRun {
   execution::ForStack fors;
   execution::WhileStack whiles;
   execution::CallStack calls;
-  render::DiagnosticState diagnostics;
+  execution::DiagnosticState diagnostics;
   detail::LineWalk walk;
   bool ended = false;
 
-  execution::DrawState& draw_state() { return frame.draw_state; }
+  language::DrawState& draw_state() { return frame.draw_state; }
   language::DetailLine& line(int index) { return lines[static_cast<std::size_t>(index)]; }
   int count() const { return static_cast<int>(lines.size()); }
 };
 
 template <typename Frame>
 void save(ActionRun& run, Frame& frame) {
-  const execution::DrawState& d = run.draw_state();
+  const language::DrawState& d = run.draw_state();
   frame.saved_position_count = run.object.placement.count;
   frame.saved_position_first = run.object.placement.first;
   frame.saved_colour = d.colour;
@@ -50,7 +50,7 @@ void save(ActionRun& run, Frame& frame) {
 
 template <typename Frame>
 void restore(ActionRun& run, const Frame& frame) {
-  execution::DrawState& d = run.draw_state();
+  language::DrawState& d = run.draw_state();
   run.object.placement.count = frame.saved_position_count;
   run.object.placement.first = frame.saved_position_first;
   d.colour = frame.saved_colour;
@@ -109,8 +109,8 @@ void compile_line(ActionRun& run, int index) {
 void statement_line(ActionRun& run, int index) {
   language::DetailLine& line = run.line(index);
   language::LineRef ref = line.ref();
-  execution::DrawState& d = run.draw_state();
-  execution::PositionList& placement = run.object.placement;
+  language::DrawState& d = run.draw_state();
+  render::PositionList& placement = run.object.placement;
   FrameContext& frame = run.frame;
   switch (detail::first_code(line)) {
     case keyword::shift:
@@ -161,9 +161,10 @@ void statement_line(ActionRun& run, int index) {
     case keyword::compile:
       return compile_line(run, index);
     case keyword::diagnose:
-      render::show_diagnostic(run.diagnostics, render::DiagnosticKind::global_variables,
-                              static_cast<std::uint8_t>(d.colour), run.set, ref,
-                              {frame.target.screen, frame.target.last_plotted, frame.run.channel});
+      execution::show_diagnostic(
+          run.diagnostics, execution::DiagnosticKind::global_variables,
+          static_cast<std::uint8_t>(d.colour), run.set, ref,
+          {frame.target.screen, frame.target.last_plotted, frame.run.channel});
       return;
     case keyword::gapfill:
       return render::gap_fill(frame.target, frame.run.channel);
@@ -261,14 +262,14 @@ void validate(ActionRun& run) {
 
 void run_action_details(std::span<language::DetailLine> lines, RunObject& object,
                         FrameContext& frame) {
-  execution::DrawState& d = frame.draw_state;
-  execution::load_draw_state(d, frame.environment.settings);
+  language::DrawState& d = frame.draw_state;
+  language::load_draw_state(d, frame.environment.settings);
   ActionRun run{lines, object, frame, language::create_variable_set(&frame.globals, frame.run),
                 {},    {},     {},    {},
                 {}};
   object.placement.clear();
   const bool linked = language::link_blocks(d, lines, frame.run.channel);
-  render::reset_diagnostics(run.diagnostics);
+  execution::reset_diagnostics(run.diagnostics);
   if (linked) d.current_line = -1;  // else it shows the CALL whose label is missing
   d.run_message = std::string(configuration_error);
   validate(run);  // configured values out of range stop the object before its first line
@@ -290,7 +291,7 @@ void run_action_details(std::span<language::DetailLine> lines, RunObject& object
 void run_object_part(RunObject& object, std::size_t part, FrameContext& frame) {
   if (part >= object.parts.size()) return;
   const ObjectPart& source = object.parts[part];
-  execution::DrawState& d = frame.draw_state;
+  language::DrawState& d = frame.draw_state;
   d.run_message = std::string(part_error) + source.name;
   std::vector<language::DetailLine> lines = tokenize_section(source.lines, frame.run.channel);
   platform::BreakChannel& channel = frame.run.channel;

@@ -15,7 +15,7 @@ namespace keyword = language::keyword;
 bool camera_statement(language::DetailLine& line, language::VariableSet& set, FrameContext& frame,
                       float& focus, float& aspect) {
   language::LineRef ref = line.ref();
-  execution::PositionList& list = frame.camera.camera;
+  render::PositionList& list = frame.camera.camera;
   switch (detail::first_code(line)) {
     case keyword::shift:
       render::shift_statement(ref, set, list);
@@ -82,7 +82,7 @@ void run_line(std::span<language::DetailLine> lines, int index, language::Variab
 }  // namespace
 
 void run_camera_details(std::span<language::DetailLine> lines, FrameContext& frame) {
-  execution::DrawState& draw_state = frame.draw_state;
+  language::DrawState& draw_state = frame.draw_state;
   draw_state.run_message = std::string(camera_error);
   float focus = render::default_focus;
   float aspect = render::default_aspect;
@@ -101,7 +101,7 @@ void run_camera_details(std::span<language::DetailLine> lines, FrameContext& fra
     run_line(lines, walk.index, set, walk, frame, focus, aspect);
     walk.index += walk.advance;
     if (detail::evaluation_error(frame, set)) continue;
-    if (frame.camera.camera.count > execution::position_capacity - 1) {
+    if (frame.camera.camera.count > render::position_capacity - 1) {
       detail::statement_error(frame, "Position list overflow");
     }
   }

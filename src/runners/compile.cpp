@@ -81,9 +81,8 @@ CompileStart prepare_existing_video(const std::filesystem::path& path, int frame
 
 CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start,
                               const CompileDirectories& directories,
-                              const RunnerEnvironment& environment,
-                              execution::DrawState& draw_state, platform::BreakChannel& channel,
-                              const CompileHooks& hooks) {
+                              const RunnerEnvironment& environment, language::DrawState& draw_state,
+                              platform::BreakChannel& channel, const CompileHooks& hooks) {
   const std::uint64_t started = hooks.milliseconds ? hooks.milliseconds() : 0;
   CompileOutcome outcome;
   outcome.total = start.total;
@@ -95,7 +94,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
   if (start.first_frame > 0) {
     load_compile_state(*globals, job.video_name, directories.start, channel);
   }
-  language::RunContext context{channel, nullptr, {}};
+  language::RunContext context{channel, {}, {}};
   language::seed_random(context.random, 1);  // once for the whole compile
 
   float time =
@@ -110,7 +109,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
     if (!target) {
       channel.raise(compile_code::out_of_memory);
     } else {
-      context.screen = &target->screen;
+      context.picture = target->screen;
       FrameContext frame{draw_state, context, *target, camera, *globals, environment};
       CompileRun run{job, directories, channel, frame};
       if (!channel.key_waiting()) draw_frame(run);
@@ -123,7 +122,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
           save_compile_state(*globals, job.video_name, directories.start);
         }
       }
-      context.screen = nullptr;
+      context.picture = {};
     }
     // Nothing of the frame outlives it: its depth memory goes here.
     target.reset();

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "execution/draw_state.h"
+#include "language/draw_state.h"
 #include "language/variables.h"
 #include "platform/break_channel.h"
 #include "render/screen.h"
@@ -123,8 +123,7 @@ struct CompileOutcome {
 // report values of a break.
 CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start,
                               const CompileDirectories& directories,
-                              const RunnerEnvironment& environment,
-                              execution::DrawState& draw_state, platform::BreakChannel& channel,
-                              const CompileHooks& hooks);
+                              const RunnerEnvironment& environment, language::DrawState& draw_state,
+                              platform::BreakChannel& channel, const CompileHooks& hooks);
 
 }  // namespace korvand::runners

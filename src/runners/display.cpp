@@ -24,7 +24,7 @@ void draw_object(DisplayJob& job, FrameContext& frame) {
 }  // namespace
 
 DisplayOutcome display_picture(DisplayJob& job, const RunnerEnvironment& environment,
-                               execution::DrawState& draw_state, platform::BreakChannel& channel,
+                               language::DrawState& draw_state, platform::BreakChannel& channel,
                                const std::function<std::uint64_t()>& milliseconds) {
   const std::uint64_t started = milliseconds ? milliseconds() : 0;
   DisplayOutcome outcome;
@@ -33,7 +33,7 @@ DisplayOutcome display_picture(DisplayJob& job, const RunnerEnvironment& environ
   render::CameraView camera;
   if (!target) channel.raise(21);
   if (!channel.key_waiting() && target) {
-    language::RunContext context{channel, &target->screen, {}};
+    language::RunContext context{channel, target->screen, {}};
     language::seed_random(context.random, 1);
     FrameContext frame{draw_state, context, *target, camera, *globals, environment};
     draw_object(job, frame);

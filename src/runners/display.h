@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "execution/draw_state.h"
+#include "language/draw_state.h"
 #include "platform/break_channel.h"
 #include "render/screen.h"
 #include "runners/runners.h"
@@ -33,7 +33,7 @@ struct DisplayOutcome {
 inline constexpr std::string_view any_key_text = "<ANY KEY>";
 
 DisplayOutcome display_picture(DisplayJob& job, const RunnerEnvironment& environment,
-                               execution::DrawState& draw_state, platform::BreakChannel& channel,
+                               language::DrawState& draw_state, platform::BreakChannel& channel,
                                const std::function<std::uint64_t()>& milliseconds);
 
 }  // namespace korvand::runners

@@ -47,7 +47,7 @@ void light_line(LightRun& run, language::LineRef ref, PixelLight& light) {
     add_light(run, light, {0.0f, 0.0f, 0.0f, light.specular});
     return;
   }
-  execution::Point3 world;
+  render::Point3 world;
   std::size_t next = language::evaluate_expression(ref, 1, run.set);
   world.x = run.set.value;
   if (ref.code(next) == language::symbol::comma) ++next;
@@ -125,7 +125,7 @@ std::optional<float> light_pixel(LightRun& run, int pixel, int luster) {
 }  // namespace
 
 void run_light_details(std::span<language::DetailLine> lines, FrameContext& frame) {
-  execution::DrawState& d = frame.draw_state;
+  language::DrawState& d = frame.draw_state;
   d.run_message = std::string(light_error);
   LightRun run{lines, frame, language::create_variable_set(&frame.globals, frame.run)};
   language::link_blocks(d, lines, frame.run.channel);

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "execution/draw_state.h"
-#include "execution/geometry.h"
 #include "execution/text_regions.h"
 #include "language/blocks.h"
+#include "language/draw_state.h"
 #include "language/variables.h"
 #include "render/camera.h"
+#include "render/geometry.h"
 #include "render/render_target.h"
 
 namespace korvand::runners {
@@ -27,7 +27,7 @@ namespace korvand::runners {
 // What the runners need of the configuration. The views and the font point into the caller's
 // environment, which outlives the run.
 struct RunnerEnvironment {
-  execution::DrawSettings settings;      // reloaded into the DrawState for every object
+  language::DrawSettings settings;       // reloaded into the DrawState for every object
   execution::Font font;                  // the user font, character code - 32
   std::filesystem::path work_directory;  // where READ and WRITE find their files
 };
@@ -40,7 +40,7 @@ struct ObjectPart {
 struct RunObject {
   std::string name;
   std::vector<ObjectPart> parts;
-  execution::PositionList placement;  // filled by the action details
+  render::PositionList placement;  // filled by the action details
 };
 
 // A part whose name begins with the divider character ends COMPILE's walk over the parts.
@@ -51,7 +51,7 @@ inline bool is_divider_name(std::string_view name) {
 
 // What one frame is made with, none of it owned here. run.screen should be target's screen.
 struct FrameContext {
-  execution::DrawState& draw_state;
+  language::DrawState& draw_state;
   language::RunContext& run;  // the break channel and the random generator
   render::RenderTarget& target;
   render::CameraView& camera;

@@ -9,9 +9,11 @@ bool declined(int answer) {
   return answer == 'n' || answer == 'N' || answer == key::esc;
 }
 
-int ask_before_saving(textui::Console& console, const Environment& environment,
+int ask_before_saving(textui::Console& console, const environment::Environment& environment,
                       std::string_view question, int level) {
-  if (level == -1 || setting_switch(environment, Setting::prompt_on_save) != 'Y') return key::enter;
+  if (level == -1 ||
+      environment::setting_switch(environment, environment::Setting::prompt_on_save) != 'Y')
+    return key::enter;
   return textui::ask_key(console, question, textui::attr::message, level);
 }
 
@@ -22,26 +24,27 @@ void show_write_error(textui::Console& console, std::string_view file, int level
 
 }  // namespace
 
-int save_configuration(textui::Console& console, Environment& environment, bool& saved) {
-  to_start_directory(environment);
+int save_configuration(textui::Console& console, environment::Environment& environment,
+                       bool& saved) {
+  environment::to_start_directory(environment);
   const int answer = ask_before_saving(console, environment, "Save configuration ? (Y/N)", 1);
   if (declined(answer)) return answer;
   std::string error;
-  if (!write_configuration(environment, error)) {
-    show_write_error(console, configuration_file, 1);
+  if (!environment::write_configuration(environment, error)) {
+    show_write_error(console, environment::configuration_file, 1);
     return answer;
   }
   saved = true;
   return answer;
 }
 
-void save_color_chart(textui::Console& console, Environment& environment, int level) {
-  to_start_directory(environment);
+void save_color_chart(textui::Console& console, environment::Environment& environment, int level) {
+  environment::to_start_directory(environment);
   const int answer = ask_before_saving(console, environment, "Save color chart ? (Y/N)", level);
   if (declined(answer)) return;
   std::string error;
-  if (!write_color_chart(environment, error)) {
-    show_write_error(console, color_chart_file, level == -1 ? 1 : level);
+  if (!environment::write_color_chart(environment, error)) {
+    show_write_error(console, environment::color_chart_file, level == -1 ? 1 : level);
   }
 }
 

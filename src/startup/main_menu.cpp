@@ -36,9 +36,11 @@ int move_selection(int selection, int key_code) {
 }
 
 // Entries whose screens are not built yet (1, 2, 3 and 5) return to the menu at once.
-void run_entry(textui::Console& console, Environment& environment, int entry) {
+void run_entry(textui::Console& console, environment::Environment& environment, int entry) {
   if (entry == 4) editors::play_videos(console, environment);
-  if (entry == 5) textui::init_mouse(console, setting_switch(environment, Setting::mouse_driver));
+  if (entry == 5)
+    textui::init_mouse(
+        console, environment::setting_switch(environment, environment::Setting::mouse_driver));
 }
 
 }  // namespace
@@ -72,13 +74,14 @@ void draw_main_menu(textui::TextScreen& screen, int selection) {
   }
 }
 
-bool confirm_exit(textui::Console& console, const Environment& environment) {
-  if (setting_switch(environment, Setting::prompt_on_exit) == 'N') return true;
+bool confirm_exit(textui::Console& console, const environment::Environment& environment) {
+  if (environment::setting_switch(environment, environment::Setting::prompt_on_exit) == 'N')
+    return true;
   const int answer = textui::ask_key(console, "Exit KORVAND 3D ? (Y/N)", textui::attr::error, 0);
   return answer == 'y' || answer == 'Y' || answer == key::enter;
 }
 
-void run_main_menu(textui::Console& console, Environment& environment) {
+void run_main_menu(textui::Console& console, environment::Environment& environment) {
   int selection = 1;
   for (;;) {
     textui::show_key_hints(console, menu_hints, menu_function_keys, 0);

@@ -29,16 +29,16 @@ void restore_video_default(platform::VideoMemory& video) {
 
 int run_program(platform::Machine& machine, const std::filesystem::path& directory) {
   if (!display_accepted(machine)) return exit_no_vga;
-  Environment environment;
-  if (!load_environment(environment, directory)) {
+  environment::Environment environment;
+  if (!environment::load_environment(environment, directory)) {
     machine.console_line("* Error - File KORVAND.CFG not found");
     return exit_no_configuration;
   }
-  if (!load_color_chart(environment)) {
+  if (!environment::load_color_chart(environment)) {
     machine.console_line("* Error - File KORVAND.RGB not found");
     return exit_no_color_chart;
   }
-  if (!load_font(environment)) {
+  if (!environment::load_font(environment)) {
     machine.console_line("* Error - File KORVAND.FNF not found");
     return exit_no_font;
   }
@@ -46,10 +46,11 @@ int run_program(platform::Machine& machine, const std::filesystem::path& directo
   textui::init_text_screen(machine.video(), environment.colours);
   textui::clear_screen(console.screen);
   draw_title_band(console.screen);
-  textui::init_mouse(console, setting_switch(environment, Setting::mouse_driver));
+  textui::init_mouse(console,
+                     environment::setting_switch(environment, environment::Setting::mouse_driver));
   run_main_menu(console, environment);
   textui::clear_screen(console.screen);
-  to_start_directory(environment);
+  environment::to_start_directory(environment);
   restore_video_default(machine.video());
   return exit_normal;
 }

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "environment/environment.h"
 #include "platform/platform.h"
-#include "startup/environment.h"
 #include "textui/textui.h"
 
 namespace korvand::startup {
@@ -28,8 +28,8 @@ inline constexpr int function_key_row = 7;
 void draw_title_band(textui::TextScreen& screen);
 void draw_main_menu(textui::TextScreen& screen, int selection);
 // The menu loop; returns when the user has confirmed leaving.
-void run_main_menu(textui::Console& console, Environment& environment);
+void run_main_menu(textui::Console& console, environment::Environment& environment);
 // Asks whether to leave; true on yes.
-bool confirm_exit(textui::Console& console, const Environment& environment);
+bool confirm_exit(textui::Console& console, const environment::Environment& environment);
 
 }  // namespace korvand::startup

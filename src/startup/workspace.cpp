@@ -3,8 +3,8 @@
 #include <span>
 #include <system_error>
 
+#include "environment/environment.h"
 #include "platform/files.h"
-#include "startup/environment.h"
 
 namespace korvand::startup {
 namespace {
@@ -38,11 +38,11 @@ int init_workspace(const fs::path& dir, bool force, std::string& message) {
     message = dir.string() + ": cannot make the directory" + (ec ? ": " + ec.message() : "");
     return init_failed;
   }
-  const auto configuration = default_configuration();
-  const auto chart = default_color_chart();
-  const DefaultFile files[] = {{configuration_file, configuration},
-                               {color_chart_file, chart},
-                               {font_file, bytes_of(default_font())}};
+  const auto configuration = environment::default_configuration();
+  const auto chart = environment::default_color_chart();
+  const DefaultFile files[] = {{environment::configuration_file, configuration},
+                               {environment::color_chart_file, chart},
+                               {environment::font_file, bytes_of(environment::default_font())}};
   int status = init_ok;
   for (const DefaultFile& file : files) {
     // An existing "korvand.cfg" counts: the program would read it, not ours.

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "editors/document_files.h"
+#include "documents/document_files.h"
 #include "video/video_file.h"
 
 namespace korvand::cli {
@@ -41,12 +41,12 @@ struct Compile : ::testing::Test {
     for (const char* name : {"TILES.WBJ", "TOP.WBJ"}) {
       fs::copy_file(examples / name, directory / name);
     }
-    editors::AnimationDocument document;
+    documents::AnimationDocument document;
     std::string error;
-    ASSERT_TRUE(editors::read_animation_file(examples / "SPIN.WNM", document, error)) << error;
-    editors::set_field(document.frame_count, std::to_string(frames));
+    ASSERT_TRUE(documents::read_animation_file(examples / "SPIN.WNM", document, error)) << error;
+    documents::set_field(document.frame_count, std::to_string(frames));
     animation = directory / "SPIN.WNM";
-    ASSERT_TRUE(editors::write_animation_file(animation, document, error)) << error;
+    ASSERT_TRUE(documents::write_animation_file(animation, document, error)) << error;
     video = directory / "SPIN.VDO";
   }
   void TearDown() override { fs::remove_all(directory); }

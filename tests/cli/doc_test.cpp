@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editors/document_text.h"
+#include "documents/document_text.h"
 
 namespace korvand::cli {
 namespace {
@@ -37,17 +37,17 @@ TEST(ExampleTexts, ComeBackFromTheirDocumentsUnchanged) {
   for (const fs::path& path : texts) {
     SCOPED_TRACE(path.filename().string());
     const std::string text = contents(path);
-    editors::DocumentKind kind{};
+    documents::DocumentKind kind{};
     std::vector<std::uint8_t> bytes;
     int line = 0;
     std::string error;
-    ASSERT_TRUE(editors::document_from_text(text, kind, bytes, line, error))
+    ASSERT_TRUE(documents::document_from_text(text, kind, bytes, line, error))
         << "line " << line << ": " << error;
     const fs::path document = path.stem();  // NAME.WBJ.txt holds NAME.WBJ
-    EXPECT_EQ(editors::document_kind(document), kind);
+    EXPECT_EQ(documents::document_kind(document), kind);
 
     std::string exported;
-    ASSERT_TRUE(editors::document_to_text(kind, bytes, exported, error)) << error;
+    ASSERT_TRUE(documents::document_to_text(kind, bytes, exported, error)) << error;
     EXPECT_EQ(exported, text);
 
     const std::string built = contents(fs::path(KORVAND_EXAMPLES_DIR) / document);

@@ -28,11 +28,11 @@ bool same_inside_outline(const video::Screen& a, const video::Screen& b) {
 struct PlayOne : ::testing::Test {
   fs::path path = fs::temp_directory_path() / ("korvand-play-" + std::to_string(getpid()) + ".VDO");
   std::vector<video::Screen> screens = cli::testing::test_screens();
-  startup::Environment environment;
+  environment::Environment environment;
 
   void SetUp() override {
     ASSERT_TRUE(cli::testing::write_test_video(path, screens));
-    startup::decode_configuration(environment, startup::default_configuration());
+    environment::decode_configuration(environment, environment::default_configuration());
   }
   void TearDown() override { fs::remove(path); }
 
@@ -49,7 +49,7 @@ TEST_F(PlayOne, PlaysInTheFilesColoursUntilEsc) {
   for (const char* speed : {"0", "10"}) {
     SCOPED_TRACE(speed);
     // Backwards, deltas land on the wrong pictures until play comes round to the key frame.
-    startup::set_setting(environment, startup::Setting::playback_speed, speed);
+    environment::set_setting(environment, environment::Setting::playback_speed, speed);
     auto m = machine(
         "wait 700\nkey down\nkey down\nkey up\nkey left\nwait 300\nkey right\nwait 1000\n"
         "key esc\n");
@@ -65,7 +65,7 @@ TEST_F(PlayOne, PlaysInTheFilesColoursUntilEsc) {
 
 TEST_F(PlayOne, StepsFrameByFrame) {
   // Play stops at the first key before a frame is due; each Down then shows the next frame.
-  startup::set_setting(environment, startup::Setting::playback_speed, "1");
+  environment::set_setting(environment, environment::Setting::playback_speed, "1");
   auto m = machine("key down\nkey down\nkey esc\n");
   std::string error;
   ASSERT_TRUE(play_one_video(*m, environment, path, error)) << error;

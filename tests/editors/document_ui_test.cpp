@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editors/document_files.h"
+#include "documents/document_files.h"
 #include "support/scripted_console.h"
 
 namespace korvand::editors {
@@ -25,7 +25,7 @@ constexpr int message_row = 41;  // the row of a level-1 message box's text
 struct DocumentScreens : ::testing::Test {
   fs::path directory;
   fs::path work;
-  startup::Environment environment;
+  environment::Environment environment;
 
   void SetUp() override {
     directory = fs::temp_directory_path() /
@@ -37,8 +37,8 @@ struct DocumentScreens : ::testing::Test {
     fs::create_directories(work);
     environment.start_directory = directory;
     environment.current_directory = directory;
-    startup::set_directory(environment.work_directory, "C:\\WORK");
-    startup::set_setting(environment, startup::Setting::prompt_on_save, "Y");
+    environment::set_directory(environment.work_directory, "C:\\WORK");
+    environment::set_setting(environment, environment::Setting::prompt_on_save, "Y");
     for (std::size_t i = 0; i < environment.chart.size(); ++i) {
       environment.chart[i] = {static_cast<std::uint8_t>(i % 64), 1, 2};
     }
@@ -63,25 +63,27 @@ struct DocumentScreens : ::testing::Test {
 TEST_F(DocumentScreens, OpeningANameWithoutAFileGivesANewDocumentOnItsPage) {
   RecordingMachine machine("type fly\nkey enter\n");
   textui::Console console(machine);
-  const std::optional<AnimationDocument> document = open_animation_document(console, environment);
+  const std::optional<documents::AnimationDocument> document =
+      open_animation_document(console, environment);
   ASSERT_TRUE(document.has_value());
-  EXPECT_EQ(*document, new_animation_document("FLY", environment.chart));
+  EXPECT_EQ(*document, documents::new_animation_document("FLY", environment.chart));
   EXPECT_EQ(environment.current_directory, work);
   EXPECT_EQ(console.screen.saved.size(), 1u) << "the page, for the editor to remove";
   EXPECT_EQ(korvand::testing::attribute_at(console.screen, 40, 25), textui::attr::page);
 }
 
 TEST_F(DocumentScreens, OpeningAnExistingFileReadsIt) {
-  ObjectDocument stored = new_object_document("CAR", {});
+  documents::ObjectDocument stored = documents::new_object_document("CAR", {});
   stored.parts = {{{'B', 'O', 'D', 'Y'}, {"SPHERE 1", ""}}};
   stored.camera_lines = {"FOCUS 0.5"};
   stored.image.data = {1, 0, 2, 3};
-  write(work / "car.wbj", encode_object_file(stored));
+  write(work / "car.wbj", documents::encode_object_file(stored));
   RecordingMachine machine("type car\nkey enter\n");
   textui::Console console(machine);
-  const std::optional<ObjectDocument> document = open_object_document(console, environment);
+  const std::optional<documents::ObjectDocument> document =
+      open_object_document(console, environment);
   ASSERT_TRUE(document.has_value());
-  EXPECT_EQ(field_text(document->name), "CAR");
+  EXPECT_EQ(documents::field_text(document->name), "CAR");
   EXPECT_EQ(document->parts, stored.parts);
   EXPECT_EQ(document->camera_lines, stored.camera_lines);
   EXPECT_EQ(document->image, stored.image);
@@ -90,9 +92,9 @@ TEST_F(DocumentScreens, OpeningAnExistingFileReadsIt) {
 }
 
 TEST_F(DocumentScreens, ARefusedFileIsReportedAndNeitherOpenedNorChanged) {
-  FrameDocument stored = new_frame_document("EDIT");
+  documents::FrameDocument stored = documents::new_frame_document("EDIT");
   stored.lines = {"LOAD \"A\", 1", "SAVE \"B\""};
-  Bytes bytes = encode_frame_file(stored);
+  Bytes bytes = documents::encode_frame_file(stored);
   bytes.resize(bytes.size() - 3);
   write(work / "EDIT.WVF", bytes);
   RecordingMachine machine("type edit\nkey enter\nkey enter\n", message_row);
@@ -121,7 +123,7 @@ TEST_F(DocumentScreens, SavingAsksFirstAndWritesOnlyOnYes) {
                         {"y", 'y', true},  {"enter", 13, true}, {"x", 'x', true}};
   for (const Case& c : cases) {
     fs::remove(work / "CAR.WBJ");
-    ObjectDocument document = new_object_document("CAR", environment.chart);
+    documents::ObjectDocument document = documents::new_object_document("CAR", environment.chart);
     document.action_lines = {"COMPILE"};
     document.saved = false;
     RecordingMachine machine(std::string("key ") + c.answer + "\n", message_row);
@@ -131,40 +133,40 @@ TEST_F(DocumentScreens, SavingAsksFirstAndWritesOnlyOnYes) {
     EXPECT_EQ(fs::exists(work / "CAR.WBJ"), c.written) << c.answer;
     EXPECT_EQ(document.saved, c.written) << c.answer;
     if (c.written) {
-      EXPECT_EQ(contents(work / "CAR.WBJ"), encode_object_file(document));
+      EXPECT_EQ(contents(work / "CAR.WBJ"), documents::encode_object_file(document));
     }
     EXPECT_TRUE(console.screen.saved.empty()) << c.answer << ": every box closed";
   }
 }
 
 TEST_F(DocumentScreens, SavingWithoutThePromptAndWithoutANameWritesNoname) {
-  startup::set_setting(environment, startup::Setting::prompt_on_save, "N");
-  AnimationDocument document = new_animation_document("", environment.chart);
+  environment::set_setting(environment, environment::Setting::prompt_on_save, "N");
+  documents::AnimationDocument document = documents::new_animation_document("", environment.chart);
   document.saved = false;
   RecordingMachine machine("");  // nothing may wait for a key
   textui::Console console(machine);
   EXPECT_EQ(save_animation_document(console, environment, document), textui::key::enter);
-  EXPECT_EQ(field_text(document.name), "NONAME");
-  EXPECT_EQ(contents(work / "NONAME.WNM"), encode_animation_file(document));
+  EXPECT_EQ(documents::field_text(document.name), "NONAME");
+  EXPECT_EQ(contents(work / "NONAME.WNM"), documents::encode_animation_file(document));
   EXPECT_TRUE(document.saved);
 }
 
 TEST_F(DocumentScreens, SavingReplacesTheOldFileInItsOwnLetterCase) {
   write(work / "edit.wvf", {1, 2, 3});
-  startup::set_setting(environment, startup::Setting::prompt_on_save, "N");
-  FrameDocument document = new_frame_document("EDIT");
+  environment::set_setting(environment, environment::Setting::prompt_on_save, "N");
+  documents::FrameDocument document = documents::new_frame_document("EDIT");
   document.lines = {"LOAD \"A\", 1"};
   RecordingMachine machine("");
   textui::Console console(machine);
   save_frame_document(console, environment, document);
-  EXPECT_EQ(contents(work / "edit.wvf"), encode_frame_file(document));
+  EXPECT_EQ(contents(work / "edit.wvf"), documents::encode_frame_file(document));
   EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1)
       << "no second file, no temporary left";
 }
 
 TEST_F(DocumentScreens, AFailedWriteIsReportedAndKeepsTheDocumentUnsaved) {
-  startup::set_directory(environment.work_directory, "C:\\MISSING");
-  FrameDocument document = new_frame_document("EDIT");
+  environment::set_directory(environment.work_directory, "C:\\MISSING");
+  documents::FrameDocument document = documents::new_frame_document("EDIT");
   document.saved = false;
   RecordingMachine machine("key y\nkey enter\n", message_row);
   textui::Console console(machine);
@@ -176,7 +178,7 @@ TEST_F(DocumentScreens, AFailedWriteIsReportedAndKeepsTheDocumentUnsaved) {
 }
 
 TEST_F(DocumentScreens, ChecksReportTheirFindingUntilAKeyIsPressed) {
-  ObjectDocument object = new_object_document("CAR", {});
+  documents::ObjectDocument object = documents::new_object_document("CAR", {});
   object.parts = {{{'P'}, {"PLOT 1, 2, 3"}}};
   object.action_lines = {"COMPILE"};
   object.camera_lines = {"FOCUS"};
@@ -191,14 +193,14 @@ TEST_F(DocumentScreens, ChecksReportTheirFindingUntilAKeyIsPressed) {
   textui::Console quiet_console(quiet);
   EXPECT_EQ(check_object_document(quiet_console, object), 0);
 
-  AnimationDocument animation = new_animation_document("FLY", {});
+  documents::AnimationDocument animation = documents::new_animation_document("FLY", {});
   animation.objects = {{{'C', 'A', 'R'}, {"COMPILE"}}};
   animation.camera_lines = {"FOCUS 0.5"};
   RecordingMachine missing("key enter\n", message_row);
   textui::Console missing_console(missing);
   EXPECT_EQ(check_animation_document(missing_console, environment, animation), 2);
   EXPECT_TRUE(saw(missing, "CAR file not found"));
-  write(work / "CAR.WBJ", encode_object_file(object));
+  write(work / "CAR.WBJ", documents::encode_object_file(object));
   RecordingMachine found("");
   textui::Console found_console(found);
   EXPECT_EQ(check_animation_document(found_console, environment, animation), 0)

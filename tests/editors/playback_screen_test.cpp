@@ -56,7 +56,7 @@ std::string text_at(const Screen& screen, int x, int y, std::uint8_t colour, int
 
 struct Playback : ::testing::Test {
   fs::path directory;
-  startup::Environment environment;
+  environment::Environment environment;
   std::vector<VideoMemory> seen;  // the display before each script command
 
   void SetUp() override {
@@ -68,15 +68,15 @@ struct Playback : ::testing::Test {
     fs::create_directories(directory / "MOVIES");
     environment.start_directory = directory;
     environment.current_directory = directory;
-    startup::set_directory(environment.video_directory, "C:\\MOVIES");
-    startup::set_setting(environment, startup::Setting::object_color, "255");
+    environment::set_directory(environment.video_directory, "C:\\MOVIES");
+    environment::set_setting(environment, environment::Setting::object_color, "255");
     speed(25);
   }
   void TearDown() override { fs::remove_all(directory); }
 
   void speed(int frames_a_second) {
-    startup::set_setting(environment, startup::Setting::playback_speed,
-                         std::to_string(frames_a_second));
+    environment::set_setting(environment, environment::Setting::playback_speed,
+                             std::to_string(frames_a_second));
   }
 
   static video::Palette palette(int shift) {

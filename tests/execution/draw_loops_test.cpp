@@ -19,7 +19,7 @@ using testing::MeshRecorder;
 using testing::PartFixture;
 
 // Camera space is the part's own space here: the camera sits at the origin and nothing moves.
-double distance(const Point3& a, const Point3& b) {
+double distance(const render::Point3& a, const render::Point3& b) {
   return std::hypot(double{a.x} - b.x, double{a.y} - b.y, double{a.z} - b.z);
 }
 
@@ -42,8 +42,8 @@ TEST(DrawLoops, OneDrawIsAPolylineOfModeSegments) {
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(mode)) << mode;
     EXPECT_TRUE(part.mesh.triangles.empty());
     // Each segment goes from the point before to the new one, and the last lands exactly on 1.
-    EXPECT_EQ(lines.front().b, (Point3{0.0f, 0.0f, 5.0f}));
-    EXPECT_EQ(lines.back().a, (Point3{1.0f, 0.0f, 5.0f})) << mode;
+    EXPECT_EQ(lines.front().b, (render::Point3{0.0f, 0.0f, 5.0f}));
+    EXPECT_EQ(lines.back().a, (render::Point3{1.0f, 0.0f, 5.0f})) << mode;
     for (std::size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(lines[k].b, lines[k - 1].a);
   }
 }
@@ -104,8 +104,8 @@ TEST(DrawLoops, TrianglesJoinNeighbouringPoints) {
     part.run(c.lines);
     ASSERT_FALSE(part.mesh.triangles.empty());
     for (const auto& t : part.mesh.triangles) {
-      for (const Point3* p : {&t.p0, &t.p1, &t.p2}) {
-        for (const Point3* q : {&t.p0, &t.p1, &t.p2}) {
+      for (const render::Point3* p : {&t.p0, &t.p1, &t.p2}) {
+        for (const render::Point3* q : {&t.p0, &t.p1, &t.p2}) {
           EXPECT_LE(std::fabs(p->x - q->x), c.step + 1e-5f);
           EXPECT_LE(std::fabs(p->y - q->y), c.step + 1e-5f);
           EXPECT_LE(std::fabs(p->z - q->z), c.step + 1e-5f);
@@ -141,7 +141,7 @@ TEST(DrawLoops, DiskIsOneBandOfModeQuadrilaterals) {
               " Z = 10"});
     ASSERT_EQ(part.mesh.triangles.size(), 16u) << r1;
     for (const auto& t : part.mesh.triangles) {
-      for (const Point3* p : {&t.p0, &t.p1, &t.p2}) {
+      for (const render::Point3* p : {&t.p0, &t.p1, &t.p2}) {
         const double radius = std::hypot(double{p->x}, double{p->y});
         EXPECT_TRUE(std::fabs(radius - r1) < 1e-5 || std::fabs(radius - 2.0) < 1e-5) << radius;
       }
@@ -157,7 +157,7 @@ TEST(DrawLoops, CylinderIsOneBandAlongItsLength) {
   part.run({"CYLINDER A, B, C, D AT -1, 0, 0 SIZE 2, 1, 0.5", " X = B", " Y = A", " Z = C + 10"});
   ASSERT_EQ(part.mesh.triangles.size(), 24u);
   for (const auto& t : part.mesh.triangles) {
-    for (const Point3* p : {&t.p0, &t.p1, &t.p2}) {
+    for (const render::Point3* p : {&t.p0, &t.p1, &t.p2}) {
       const double radius = std::hypot(double{p->x}, double{p->z} - 10.0);
       // Radius 1 at height -1, radius 0.5 at height 1.
       EXPECT_NEAR(radius, p->y < 0.0f ? 1.0 : 0.5, 1e-5);
@@ -172,7 +172,7 @@ TEST(DrawLoops, SphereIsModeBandsOfModeQuadrilaterals) {
     part.run({"SPHERE A, B AT 0, 0, 10 SIZE 2"});
     EXPECT_EQ(part.mesh.triangles.size(), static_cast<std::size_t>(2 * n * n)) << n;
     for (const auto& t : part.mesh.triangles) {
-      for (const Point3* p : {&t.p0, &t.p1, &t.p2}) {
+      for (const render::Point3* p : {&t.p0, &t.p1, &t.p2}) {
         EXPECT_NEAR(distance(*p, {0.0f, 0.0f, 10.0f}), 2.0, 1e-5);
       }
     }
@@ -241,7 +241,7 @@ TEST(DrawLoops, EmptyBlockLoopStopsOnAKeyAtANewRing) {
 
 // Mode 0: a surface far off the window is crossed in a few large steps and plots nothing.
 TEST(DrawLoops, AdaptiveLoopOffTheWindowTakesLargeSteps) {
-  if (!has_point_mode) GTEST_SKIP() << korvand::testing::no_point_mode;
+  if (!language::has_point_mode) GTEST_SKIP() << korvand::testing::no_point_mode;
   PartFixture part;
   part.draw_state.mode = 0;
   part.run({"DRAW U = 0 TO 1000", " X = 500 + U", " Y = 0", " Z = 10"});
@@ -252,7 +252,7 @@ TEST(DrawLoops, AdaptiveLoopOffTheWindowTakesLargeSteps) {
 // Mode 0 on a flat surface seen head on: every pixel of it set, at quality 0 each about once;
 // a higher quality settles on denser points.
 TEST(DrawLoops, AdaptiveSurfaceHasAboutOnePointPerPixel) {
-  if (!has_point_mode) GTEST_SKIP() << korvand::testing::no_point_mode;
+  if (!language::has_point_mode) GTEST_SKIP() << korvand::testing::no_point_mode;
   double previous_overdraw = 0.0;
   for (const float quality : {0.0f, 5.0f, 9.0f}) {
     PartFixture part;
@@ -283,7 +283,7 @@ TEST(DrawLoops, AdaptiveSurfaceHasAboutOnePointPerPixel) {
 }
 
 TEST(DrawLoops, AdaptiveDiskCoversItsArea) {
-  if (!has_point_mode) GTEST_SKIP() << korvand::testing::no_point_mode;
+  if (!language::has_point_mode) GTEST_SKIP() << korvand::testing::no_point_mode;
   PartFixture part;
   part.draw_state.mode = 0;
   part.run({"DISK A, B, C, D AT 0, 0 SIZE 0, 1", " X = A", " Y = B", " Z = 10"});
@@ -294,7 +294,7 @@ TEST(DrawLoops, AdaptiveDiskCoversItsArea) {
 }
 
 TEST(DrawLoops, AdaptiveSphereCoversItsDisc) {
-  if (!has_point_mode) GTEST_SKIP() << korvand::testing::no_point_mode;
+  if (!language::has_point_mode) GTEST_SKIP() << korvand::testing::no_point_mode;
   PartFixture part;
   part.draw_state.mode = 0;
   part.run({"SPHERE A, B AT 0, 0, 10 SIZE 1"});
@@ -308,7 +308,7 @@ TEST(DrawLoops, AdaptiveSphereCoversItsDisc) {
 // paints its region onto the surface.
 TEST(DrawLoops, MarkPaintsOntoTheSurface) {
   PartFixture part;
-  part.draw_state.mode = has_point_mode ? 0 : 60;
+  part.draw_state.mode = language::has_point_mode ? 0 : 60;
   part.run({"DRAW V = -1 TO 1", " DRAW U = -1 TO 1", "  COLOR 20", "  MARK U, V : 0, 0 \xae 0.5",
             "   COLOR 44", "  X = U", "  Y = V", "  Z = 10"});
   EXPECT_EQ(part.pixel(160, 100), 44);

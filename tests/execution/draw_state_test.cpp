@@ -12,6 +12,13 @@
 namespace korvand::execution {
 namespace {
 
+using language::DrawSettings;
+using language::DrawState;
+using language::load_draw_state;
+using render::make_view_params;
+using render::requalify_view_params;
+using render::ViewParams;
+
 // The loaded fields in DrawState order.
 struct Loaded {
   std::int16_t colour;

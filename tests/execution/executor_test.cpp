@@ -122,7 +122,7 @@ const ErrorCase error_cases[] = {
     // With mode 0, below; the build without mode 0 refuses the mode itself.
     {{"WIRE", "NEVER = 1"},
      24,
-     has_point_mode ? "Mode zero wire frame" : korvand::testing::mode_range_message,
+     language::has_point_mode ? "Mode zero wire frame" : korvand::testing::mode_range_message,
      0},
     {{"QUALITY 9.99", "QUALITY 10", "NEVER = 1"}, 24, "Quality 0 to 10", 1},
     {{"COLOR 255", "COLOR 256", "NEVER = 1"}, 24, "Color 0 to 255", 1},
@@ -160,8 +160,8 @@ TEST(Executor, ModeZeroStopsOnlyTheBuildWithoutPointMode) {
   PartFixture part;
   part.draw_state.mode = 1;
   part.run({"MODE 0", "AFTER = 1"});
-  EXPECT_EQ(part.has_global("AFTER"), has_point_mode);
-  if (!has_point_mode) {
+  EXPECT_EQ(part.has_global("AFTER"), language::has_point_mode);
+  if (!language::has_point_mode) {
     ASSERT_FALSE(part.channel.raised.empty());
     EXPECT_EQ(part.channel.raised.front(), 24);
     EXPECT_EQ(part.draw_state.line_message, korvand::testing::mode_range_message);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "environment/environment.h"
 #include "execution/executor.h"
 #include "execution/text_regions.h"
 #include "language/blocks.h"
@@ -21,7 +22,6 @@
 #include "platform/break_channel.h"
 #include "render/camera.h"
 #include "render/render_target.h"
-#include "startup/environment.h"
 
 namespace korvand::execution::testing {
 
@@ -70,7 +70,7 @@ class ScriptedChannel : public platform::BreakChannel {
 class DefaultFont {
  public:
   DefaultFont() {
-    startup::decode_font(environment_, startup::default_font());
+    environment::decode_font(environment_, environment::default_font());
     for (std::size_t k = 0; k < glyph_count; ++k) {
       auto& glyph = environment_.glyphs[k];
       if (glyph) lines_[k] = {&glyph->tokens, &glyph->text};
@@ -80,30 +80,31 @@ class DefaultFont {
   DefaultFont& operator=(const DefaultFont&) = delete;
 
   Font font() const { return lines_; }
-  const startup::Environment& environment() const { return environment_; }
+  const environment::Environment& environment() const { return environment_; }
 
  private:
-  startup::Environment environment_;
+  environment::Environment environment_;
   std::array<GlyphLine, glyph_count> lines_{};
 };
 
 class MeshRecorder : public MeshObserver {
  public:
   struct Triangle {
-    Point3 p0, p1, p2;
+    render::Point3 p0, p1, p2;
   };
   struct Line {
-    Point3 a, b;
+    render::Point3 a, b;
   };
-  void triangle(const Point3& p0, const Point3& p1, const Point3& p2) override {
+  void triangle(const render::Point3& p0, const render::Point3& p1,
+                const render::Point3& p2) override {
     triangles.push_back({p0, p1, p2});
   }
-  void line(const Point3& a, const Point3& b) override { lines.push_back({a, b}); }
-  void point(const Point3& p) override { points.push_back(p); }
+  void line(const render::Point3& a, const render::Point3& b) override { lines.push_back({a, b}); }
+  void point(const render::Point3& p) override { points.push_back(p); }
 
   std::vector<Triangle> triangles;
   std::vector<Line> lines;
-  std::vector<Point3> points;
+  std::vector<render::Point3> points;
 };
 
 // One object part: the lines are tokenised and linked as the runner does, then executed with
@@ -115,7 +116,7 @@ class PartFixture {
     draw_state.colour = 15;
     draw_state.luster = 1;
     draw_state.mode = 8;
-    context.screen = &target->screen;
+    context.picture = target->screen;
   }
   PartFixture(const PartFixture&) = delete;
   PartFixture& operator=(const PartFixture&) = delete;
@@ -166,12 +167,12 @@ class PartFixture {
   }
 
   ScriptedChannel channel;
-  language::RunContext context{channel, nullptr, {}};
-  DrawState draw_state;
+  language::RunContext context{channel, {}, {}};
+  language::DrawState draw_state;
   language::AnimationGlobals globals;
   std::unique_ptr<render::RenderTarget> target = render::make_render_target();
   render::CameraView camera;
-  PositionList placement;
+  render::PositionList placement;
   DefaultFont font;
   MeshRecorder mesh;
   std::vector<language::DetailLine> lines;

@@ -25,7 +25,7 @@ struct PartRun {
     run.draw_state = {15, 1, 5.0f, 0, 0, 3, "Error in object part X", "", 4};
     state = create_execution_state(run.draw_state, &run.globals, run.context, 500.0f, 400.0f);
   }
-  DrawState& draw_state() { return run.draw_state; }
+  language::DrawState& draw_state() { return run.draw_state; }
   int pending() const { return run.channel.pending; }
 };
 
@@ -113,7 +113,7 @@ const CheckCase after_statement_cases[] = {
        p.draw_state().mode = 0;
        p.draw_state().wire = 1;
      },
-     24, has_point_mode ? "Mode zero wire frame" : korvand::testing::mode_range_message},
+     24, language::has_point_mode ? "Mode zero wire frame" : korvand::testing::mode_range_message},
     {"mode 1 with wire",
      [](PartRun& p) {
        p.draw_state().mode = 1;
@@ -126,8 +126,9 @@ const CheckCase after_statement_cases[] = {
        p.draw_state().wire = 1;
      },
      24, korvand::testing::mode_range_message},
-    {"mode 0 without wire", [](PartRun& p) { p.draw_state().mode = 0; }, has_point_mode ? 0 : 24,
-     has_point_mode ? "" : korvand::testing::mode_range_message},
+    {"mode 0 without wire", [](PartRun& p) { p.draw_state().mode = 0; },
+     language::has_point_mode ? 0 : 24,
+     language::has_point_mode ? "" : korvand::testing::mode_range_message},
     {"quality 9.99", [](PartRun& p) { p.draw_state().quality = 9.99f; }, 0, ""},
     {"quality 10", [](PartRun& p) { p.draw_state().quality = 10.0f; }, 24, "Quality 0 to 10"},
     {"quality below 0", [](PartRun& p) { p.draw_state().quality = -0.01f; }, 24, "Quality 0 to 10"},
@@ -237,7 +238,7 @@ TEST(PositionList, TheTenthPositionStatementOverflows) {
     EXPECT_EQ(reported, statement == 10) << "after POSITION number " << statement;
   }
   EXPECT_EQ(p.draw_state().line_message, "Position list overflow");
-  EXPECT_EQ(s.positions.count, position_capacity);
+  EXPECT_EQ(s.positions.count, render::position_capacity);
 }
 
 }  // namespace

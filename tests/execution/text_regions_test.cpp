@@ -219,7 +219,7 @@ class UserFont : public ::testing::Test {
  protected:
   std::vector<std::string> lines() const {
     std::vector<std::string> result;
-    std::istringstream in{std::string(startup::default_font())};
+    std::istringstream in{std::string(environment::default_font())};
     for (std::string line; std::getline(in, line);) result.push_back(line);
     return result;
   }

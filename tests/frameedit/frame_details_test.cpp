@@ -195,7 +195,7 @@ TEST_F(FrameRunTest, TheScreenStartsClearAndRandomNumbersRepeat) {
 struct KeyPress : FrameRunTest {
   void SetUp() override {
     FrameRunTest::SetUp();
-    hooks.chart_changed = [this](const startup::ColorChart&) { channel.user_key = true; };
+    hooks.chart_changed = [this](const environment::ColorChart&) { channel.user_key = true; };
   }
 };
 
@@ -237,7 +237,7 @@ TEST_F(FrameRunTest, DiagnoseAnsweredWithEscBreaks) {
 }
 
 TEST_F(FrameRunTest, ColorchartHookChoosesAndThePictureComesBack) {
-  hooks.edit_color_chart = [](startup::ColorChart& chart, render::Screen& shown) {
+  hooks.edit_color_chart = [](environment::ColorChart& chart, render::Screen& shown) {
     chart[200] = {1, 2, 3};
     shown.fill(77);
     return 123;

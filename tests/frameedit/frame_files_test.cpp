@@ -173,7 +173,7 @@ TEST_F(Film, OverlayLeavesColourZeroTransparent) {
 
 TEST_F(Film, LoadchartTakesTheFilesPalette) {
   int changes = 0;
-  hooks.chart_changed = [&](const startup::ColorChart&) { ++changes; };
+  hooks.chart_changed = [&](const environment::ColorChart&) { ++changes; };
   run({"LOADCHART \"FILM\""});
   EXPECT_EQ(code(), 0);
   EXPECT_EQ(environment.chart, cli::testing::test_palette());
@@ -185,17 +185,18 @@ TEST_F(Film, LoadchartTakesTheFilesPalette) {
 TEST_F(FrameRunTest, SavechartWritesTheChartWithoutAQuestion) {
   run({"CHART 99 = 1, 2, 3", "SAVECHART"});
   EXPECT_EQ(code(), 0);
-  const auto bytes = platform::read_file(directory / "KORVAND.RGB", startup::color_chart_size + 1);
+  const auto bytes =
+      platform::read_file(directory / "KORVAND.RGB", environment::color_chart_size + 1);
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(startup::decode_color_chart(*bytes), environment.chart);
+  EXPECT_EQ(environment::decode_color_chart(*bytes), environment.chart);
   EXPECT_EQ(environment.chart[99], (platform::Rgb6{1, 2, 3}));
 }
 
 // Video files in the video directory, data files in the work directory, the chart in the start
 // directory, new files in upper case.
 TEST_F(FrameRunTest, EachKindOfFileGoesToItsDirectory) {
-  startup::set_directory(environment.video_directory, "C:\\VIDEO");
-  startup::set_directory(environment.work_directory, "C:\\WORK");
+  environment::set_directory(environment.video_directory, "C:\\VIDEO");
+  environment::set_directory(environment.work_directory, "C:\\WORK");
   fs::create_directories(directory / "VIDEO");
   fs::create_directories(directory / "WORK");
   run({"SCREEN 7", "SAVE \"out\"", "FLOAT A[2]", "WRITE \"NUMS\" FLOAT A", "SAVECHART", "SCREEN 0",

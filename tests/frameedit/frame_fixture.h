@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "execution/draw_state.h"
+#include "environment/environment.h"
 #include "frameedit/frame_details.h"
+#include "language/draw_state.h"
 #include "render/screen.h"
-#include "startup/environment.h"
 #include "video/screens.h"
 
 namespace korvand::frameedit::testing {
@@ -30,18 +30,18 @@ inline fs::path test_directory() {
 
 struct FrameRunTest : ::testing::Test {
   fs::path directory = test_directory();
-  startup::Environment environment;
+  environment::Environment environment;
   render::Screen screen{};
   video::testing::TestChannel channel;
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
   FrameHooks hooks;
   int end = -1;
 
   void SetUp() override {
     fs::remove_all(directory);
     fs::create_directories(directory);
-    startup::decode_configuration(environment, startup::default_configuration());
-    environment.chart = startup::decode_color_chart(startup::default_color_chart());
+    environment::decode_configuration(environment, environment::default_configuration());
+    environment.chart = environment::decode_color_chart(environment::default_color_chart());
     environment.start_directory = directory;
     environment.current_directory = directory;
   }

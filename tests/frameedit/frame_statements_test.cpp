@@ -81,9 +81,9 @@ TEST_F(PictureRun, MoveUpClearsTheBottomRowAndRightFillsFromTheRowAbove) {
 }
 
 TEST_F(FrameRunTest, ChartChangesOnlyTheColoursAboveFifteen) {
-  const startup::ColorChart before = environment.chart;
+  const environment::ColorChart before = environment.chart;
   int changes = 0;
-  hooks.chart_changed = [&](const startup::ColorChart& chart) {
+  hooks.chart_changed = [&](const environment::ColorChart& chart) {
     ++changes;
     EXPECT_EQ(&chart, &environment.chart);
   };

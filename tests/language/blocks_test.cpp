@@ -41,7 +41,7 @@ class LinkBlocks : public ::testing::TestWithParam<BlockCase> {};
 TEST_P(LinkBlocks, WritesBlockEndsAndCallTargets) {
   const BlockCase& c = GetParam();
   std::vector<DetailLine> lines = section(c.lines);
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
   RecordingChannel channel;
   ASSERT_TRUE(link_blocks(draw_state, lines, channel));
   EXPECT_EQ(channel.pending, 0);
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LinkBlocks, AnUnmatchedCallIsReportedWithTheNameAsWritten) {
   std::vector<DetailLine> lines = section({"A = 1", "CALL Spoke2 // none", "LABEL Spoke"});
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
   RecordingChannel channel;
   EXPECT_FALSE(link_blocks(draw_state, lines, channel));
   EXPECT_EQ(channel.pending, 24);
@@ -89,7 +89,7 @@ TEST(LinkBlocks, ASectionOfMoreThan255LinesStopsItsBlockEndsAt255) {
   std::vector<std::string> texts{"IF A > 1"};
   for (int i = 0; i < 299; ++i) texts.push_back("  A = 1");
   std::vector<DetailLine> lines = section(texts);
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
   RecordingChannel channel;
   EXPECT_TRUE(link_blocks(draw_state, lines, channel));
   EXPECT_EQ(link_byte(lines[0].tokens, 1), 255);
@@ -111,7 +111,7 @@ class LinkDrawLoops : public ::testing::TestWithParam<DrawCase> {};
 TEST_P(LinkDrawLoops, WritesBlockEndsAndSlots) {
   const DrawCase& c = GetParam();
   std::vector<DetailLine> lines = section(c.lines);
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
   RecordingChannel channel;
   ASSERT_TRUE(link_draw_loops(draw_state, lines, channel));
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LinkDrawLoops, AFourthCombinedDrawIsReportedAtItsLine) {
   std::vector<DetailLine> lines = section({"A = 1", "DRAW T = 0 TO 1", " DRAW W = 0 TO 1",
                                            "  DRAW V = 0 TO 1", "   DRAW U = 0 TO 1", "    X = U"});
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
   RecordingChannel channel;
   EXPECT_FALSE(link_draw_loops(draw_state, lines, channel));
   EXPECT_EQ(channel.pending, 24);

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "execution/draw_state.h"
+#include "language/draw_state.h"
 #include "language/language.h"
 #include "platform/break_channel.h"
 #include "render/screen.h"
@@ -53,9 +53,9 @@ struct DetailRun {
 
   RecordingChannel channel;
   render::Screen screen{};
-  RunContext context{channel, &screen, {}};
+  RunContext context{channel, screen, {}};
   AnimationGlobals globals;
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
   VariableSet set = create_variable_set(&globals, context);
 
   // Executes one line as the runners would for the statements these tests need.

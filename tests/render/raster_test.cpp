@@ -544,7 +544,7 @@ TEST(MeasureDistance, KeepsTheLargestScreenDistanceToThePreviousRow) {
 struct PolygonRun {
   DetailRun run;
   Frame frame;
-  execution::PositionList part, placement, camera;
+  render::PositionList part, placement, camera;
   std::int16_t luster = 2;
 
   void draw(const std::string& text, bool wire) {

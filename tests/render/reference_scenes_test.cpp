@@ -18,7 +18,7 @@
 namespace korvand::render {
 namespace {
 
-using execution::PositionList;
+using render::PositionList;
 using testing::DetailRun;
 using testing::Frame;
 using testing::frame_hash;
@@ -39,10 +39,10 @@ Point3 moved(Point3 point, const PositionList& list) {
 // A torus tilted about all three axes, filled, each quad shaded by its normal.
 void rotated_torus(RenderTarget& target) {
   PositionList list;
-  list.append(execution::shift_kind(execution::axis_z), 11.0f);
-  list.append(execution::rotate_kind(execution::axis_z), 0.3f);
-  list.append(execution::rotate_kind(execution::axis_y), -0.5f);
-  list.append(execution::rotate_kind(execution::axis_x), 0.9f);
+  list.append(render::shift_kind(render::axis_z), 11.0f);
+  list.append(render::rotate_kind(render::axis_z), 0.3f);
+  list.append(render::rotate_kind(render::axis_y), -0.5f);
+  list.append(render::rotate_kind(render::axis_x), 0.9f);
   const ViewParams view = testing::default_view();
   constexpr int around = 32, section = 16;
   const auto at = [&](int i, int j) {
@@ -72,9 +72,9 @@ void rotated_torus(RenderTarget& target) {
 void wire_globe(RenderTarget& target) {
   const ViewParams view = testing::default_view(4.0f);
   PositionList list;
-  list.append(execution::shift_kind(execution::axis_x), 1.2f);
-  list.append(execution::shift_kind(execution::axis_z), 3.9f);
-  list.append(execution::rotate_kind(execution::axis_x), 0.4f);
+  list.append(render::shift_kind(render::axis_x), 1.2f);
+  list.append(render::shift_kind(render::axis_z), 3.9f);
+  list.append(render::rotate_kind(render::axis_x), 0.4f);
   constexpr int meridians = 18, parallels = 9;
   const auto at = [&](int i, int j) {
     const double u = 2 * pi * i / meridians, v = pi * j / parallels - pi / 2;
@@ -109,10 +109,10 @@ void horizon_slivers(RenderTarget& target) {
 void polygon_fan(RenderTarget& target) {
   DetailRun run;
   PositionList part, placement, camera;
-  part.append(execution::rotate_kind(execution::axis_y), 0.6f);
-  placement.append(execution::shift_kind(execution::axis_z), 7.0f);
-  camera.append(execution::rotate_kind(execution::axis_z), 0.25f);
-  camera.append(execution::shift_kind(execution::axis_y), 0.5f);
+  part.append(render::rotate_kind(render::axis_y), 0.6f);
+  placement.append(render::shift_kind(render::axis_z), 7.0f);
+  camera.append(render::rotate_kind(render::axis_z), 0.25f);
+  camera.append(render::shift_kind(render::axis_y), 0.5f);
   std::int16_t luster = 1;
   for (int i = 0; i < 12; ++i) {
     const std::string a = std::to_string(i) + " * 0.5236";

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "execution/view_params.h"
+#include "environment/environment.h"
 #include "language/detail_fixture.h"
 #include "platform/picture.h"
 #include "render/render.h"
-#include "startup/environment.h"
+#include "render/view_params.h"
 
 namespace korvand::render::testing {
 
-using execution::Point3;
 using language::testing::DetailRun;
 using language::testing::RecordingChannel;
 using language::testing::TestLine;
+using render::Point3;
 
 // The camera runner's defaults: focus 0.6, aspect 0.8.
 inline CameraView default_camera() {
@@ -33,7 +33,7 @@ inline CameraView default_camera() {
 
 inline ViewParams default_view(float quality = 0.0f) {
   const CameraView camera = default_camera();
-  return execution::make_view_params(camera.scale_x, camera.scale_y, quality);
+  return render::make_view_params(camera.scale_x, camera.scale_y, quality);
 }
 
 // A frame's target on the heap, as the drivers make it.
@@ -63,7 +63,7 @@ inline void save_scene(const Screen& screen, const std::string& name) {
   image.width = screen_width;
   image.height = screen_height;
   image.pixels.assign(screen.begin(), screen.end());
-  const auto chart = startup::default_color_chart();
+  const auto chart = environment::default_color_chart();
   for (std::size_t i = 0; i < 256; ++i) {
     const auto eight_bit = [&](std::size_t c) {
       return static_cast<std::uint8_t>(chart[3 * i + c] * 255 / 63);

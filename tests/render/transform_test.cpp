@@ -9,7 +9,7 @@
 namespace korvand::render {
 namespace {
 
-using execution::PositionList;
+using render::PositionList;
 using testing::DetailRun;
 using testing::Frame;
 using testing::TestLine;
@@ -230,10 +230,10 @@ TEST(ListStatements, TheListRefusesAppendsBeyondItsCapacity) {
   EXPECT_EQ(list.count, 27);
   run_statements(run, list, "SHIFT X, 1");
   run_statements(run, list, "ALIGN Z, 4, 5, 6");  // five entries, room for two
-  EXPECT_EQ(list.count, execution::position_capacity);
+  EXPECT_EQ(list.count, render::position_capacity);
   EXPECT_EQ(list.first, 28);
   run_statements(run, list, "POSITION 1, 2, 3");
-  EXPECT_EQ(list.count, execution::position_capacity);
+  EXPECT_EQ(list.count, render::position_capacity);
 }
 
 TEST(DisplaceStatement, GivesTheFramesOriginToThreeVariables) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editors/documents.h"
+#include "documents/documents.h"
 #include "runners/runner_fixture.h"
 #include "video/video_file.h"
 
@@ -35,7 +35,7 @@ class CompileFixture : public ::testing::Test {
     environment.font = font.font();
     environment.work_directory = directories.work;
     write_object("BALL", "MARK", {"PIXEL COUNT, 0 = TIME * 10", "PIXEL COUNT, 1 = KK"});
-    editors::set_field(job.video_name, "CLIP");
+    documents::set_field(job.video_name, "CLIP");
     job.objects = {
         {"BALL", {"SET KK = 100", "KK = KK + 1", "FOR I = 1 TO 40", " J = I", "COMPILE"}}};
     job.start_time = 1.0f;
@@ -45,12 +45,12 @@ class CompileFixture : public ::testing::Test {
   }
   ~CompileFixture() override { fs::remove_all(root); }
 
-  void write_object(const std::string& name, const std::string& part, editors::DetailText lines) {
-    editors::ObjectDocument document = editors::new_object_document(name, {});
+  void write_object(const std::string& name, const std::string& part, documents::DetailText lines) {
+    documents::ObjectDocument document = documents::new_object_document(name, {});
     document.parts.resize(1);
-    editors::set_field(document.parts[0].name, part);
+    documents::set_field(document.parts[0].name, part);
     document.parts[0].lines = std::move(lines);
-    const std::vector<std::uint8_t> bytes = editors::encode_object_file(document);
+    const std::vector<std::uint8_t> bytes = documents::encode_object_file(document);
     std::ofstream(directories.work / (name + ".WBJ"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
@@ -83,7 +83,7 @@ class CompileFixture : public ::testing::Test {
   CompileDirectories directories;
   DefaultFont font;
   RunnerEnvironment environment;
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
   ScriptedChannel channel;
   AnimationJob job;
   CompileHooks hooks;
@@ -179,7 +179,7 @@ TEST_F(CompileFixture, ContinuingWithoutCompileStateCannotBeContinued) {
 TEST_F(CompileFixture, CompileStateOfAnotherVideoCannotBeContinued) {
   language::AnimationGlobals globals;
   VideoNameField other{};
-  editors::set_field(other, "OTHER");
+  documents::set_field(other, "OTHER");
   ASSERT_TRUE(save_compile_state(globals, other, directories.start));
   compile({5, 0});
   EXPECT_EQ(channel.pending, compile_code::cannot_continue);
@@ -225,7 +225,7 @@ TEST(CompileState, GlobalsSurviveTheirStoredForm) {
   globals.increment = -0.25f;
   globals.count = 7;
   globals.global_count = 1;
-  editors::set_field(globals.global_names[0], "SPEED");
+  documents::set_field(globals.global_names[0], "SPEED");
   globals.global_values[0] = 3.75f;
   const auto bytes = encode_globals(globals);
   EXPECT_EQ(bytes[8], 7);

@@ -6,12 +6,20 @@
 #include <filesystem>
 #include <string>
 
-#include "editors/document_files.h"
+#include "documents/document_files.h"
 #include "support/scripted_console.h"
 #include "video/video_file.h"
 
 namespace korvand::editors {
 namespace {
+
+using documents::new_object_document;
+
+using documents::AnimationDocument;
+using documents::new_animation_document;
+using documents::ObjectDocument;
+using documents::set_field;
+using documents::write_object_file;
 
 namespace fs = std::filesystem;
 
@@ -26,11 +34,11 @@ class CompileScreens : public ::testing::Test {
     fs::remove_all(root);
     fs::create_directories(root / "WORK");
     fs::create_directories(root / "VIDEO");
-    startup::decode_configuration(environment, startup::default_configuration());
-    startup::decode_font(environment, startup::default_font());
-    environment.chart = startup::decode_color_chart(startup::default_color_chart());
-    startup::set_directory(environment.work_directory, "WORK");
-    startup::set_directory(environment.video_directory, "VIDEO");
+    environment::decode_configuration(environment, environment::default_configuration());
+    environment::decode_font(environment, environment::default_font());
+    environment.chart = environment::decode_color_chart(environment::default_color_chart());
+    environment::set_directory(environment.work_directory, "WORK");
+    environment::set_directory(environment.video_directory, "VIDEO");
     environment.start_directory = root;
     environment.current_directory = root;
 
@@ -71,7 +79,7 @@ class CompileScreens : public ::testing::Test {
   }
 
   fs::path root;
-  startup::Environment environment;
+  environment::Environment environment;
   AnimationDocument animation;
 };
 
@@ -137,7 +145,7 @@ TEST_F(CompileScreens, DisplayKeepsThePictureInTheDocument) {
   render::Screen screen{};
   video::draw_video_frame(screen, ball.image);
   const std::uint8_t colour = static_cast<std::uint8_t>(
-      startup::setting_integer(environment, startup::Setting::object_color));
+      environment::setting_integer(environment, environment::Setting::object_color));
   EXPECT_EQ(screen[0], colour);           // the box
   EXPECT_NE(screen[100 * 320 + 160], 0);  // the sphere
   EXPECT_EQ(screen[192 * 320 + 262], 0);  // no "<ANY KEY>" in the stored picture

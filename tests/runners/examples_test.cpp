@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "editors/document_checks.h"
-#include "editors/document_files.h"
-#include "editors/environment_inputs.h"
+#include "documents/document_checks.h"
+#include "documents/document_files.h"
+#include "documents/environment_inputs.h"
+#include "environment/environment.h"
 #include "runners/compile.h"
 #include "runners/runner_fixture.h"
-#include "startup/environment.h"
 
 namespace korvand::runners {
 namespace {
@@ -62,11 +62,11 @@ TEST(Examples, TheBuildImportedThem) {
 
 TEST(Examples, ObjectsPassTheirChecks) {
   for (const std::string& name : examples_with(".WBJ")) {
-    editors::ObjectDocument document;
+    documents::ObjectDocument document;
     std::string error;
-    ASSERT_TRUE(editors::read_object_file(examples / name, document, error))
+    ASSERT_TRUE(documents::read_object_file(examples / name, document, error))
         << name << ": " << error;
-    const editors::DocumentCheck finding = editors::check_object_document(document);
+    const documents::DocumentCheck finding = documents::check_object_document(document);
     EXPECT_EQ(finding.code, 0) << name << ": " << finding.message;
   }
 }
@@ -76,26 +76,26 @@ class ExampleAnimation : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExampleAnimation, PassesItsCheckAndCompiles) {
   const std::string& name = GetParam();
-  editors::AnimationDocument document;
+  documents::AnimationDocument document;
   std::string error;
-  ASSERT_TRUE(editors::read_animation_file(examples / name, document, error)) << error;
-  editors::AnimationDocument checked = document;
-  const editors::DocumentCheck finding = editors::check_animation_document(checked, examples);
+  ASSERT_TRUE(documents::read_animation_file(examples / name, document, error)) << error;
+  documents::AnimationDocument checked = document;
+  const documents::DocumentCheck finding = documents::check_animation_document(checked, examples);
   ASSERT_EQ(finding.code, 0) << finding.message;
 
-  AnimationJob job = editors::animation_job(document);
+  AnimationJob job = documents::animation_job(document);
   ASSERT_GT(job.frames, 0);
   // The gallery keeps its animations short; the benchmark's long run only repeats its motion.
   job.frames = std::min(job.frames, 40);
   const TemporaryDirectory out;
   ASSERT_FALSE(out.path().empty());
-  startup::Environment settings;
-  startup::decode_configuration(settings, startup::default_configuration());
-  startup::decode_font(settings, startup::default_font());
-  const editors::RunnerInputs inputs(settings);
+  environment::Environment settings;
+  environment::decode_configuration(settings, environment::default_configuration());
+  environment::decode_font(settings, environment::default_font());
+  const documents::RunnerInputs inputs(settings);
   RunnerEnvironment environment = inputs.runner();
   environment.work_directory = examples;
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
   testing::ScriptedChannel channel;
   const CompileOutcome outcome = compile_frames(job, {}, {examples, out.path(), out.path()},
                                                 environment, draw_state, channel, {});

@@ -31,7 +31,7 @@ inline std::optional<float> global_value(const language::AnimationGlobals& globa
 class FrameFixture {
  public:
   FrameFixture() {
-    context.screen = &target->screen;
+    context.picture = target->screen;
     environment.settings = {"15", "1", "5", "8", "N", "N"};
     environment.font = font.font();
     environment.work_directory = ".";
@@ -61,11 +61,11 @@ class FrameFixture {
 
   DefaultFont font;
   ScriptedChannel channel;
-  language::RunContext context{channel, nullptr, {}};
+  language::RunContext context{channel, {}, {}};
   std::unique_ptr<render::RenderTarget> target = render::make_render_target();
   render::CameraView camera_view;
   language::AnimationGlobals globals;
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
   RunnerEnvironment environment;
   RunObject object;
   FrameContext frame{draw_state, context, *target, camera_view, globals, environment};

@@ -72,7 +72,7 @@ TEST(ActionRunner, ForRestoresColourAndKeepsPlacementOnlyWithPost) {
   EXPECT_FALSE(f.channel.pending);
   EXPECT_EQ(f.draw_state.colour, 7);
   ASSERT_EQ(f.object.placement.count, 2);
-  EXPECT_EQ(f.object.placement.kinds[0], execution::shift_kind(execution::axis_y));
+  EXPECT_EQ(f.object.placement.kinds[0], render::shift_kind(render::axis_y));
 }
 
 // Each part marks its own pixel, so the picture tells which parts were drawn.

@@ -24,10 +24,11 @@ struct SaveQuestions : ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
-  Environment environment(char prompt_on_save) const {
-    Environment e;
-    decode_configuration(e, default_configuration());
-    set_setting(e, Setting::prompt_on_save, std::string(1, prompt_on_save));
+  environment::Environment environment(char prompt_on_save) const {
+    environment::Environment e;
+    environment::decode_configuration(e, environment::default_configuration());
+    environment::set_setting(e, environment::Setting::prompt_on_save,
+                             std::string(1, prompt_on_save));
     e.start_directory = root;
     e.current_directory = root / "elsewhere";
     return e;
@@ -59,7 +60,7 @@ TEST_F(SaveQuestions, ConfigurationAnswers) {
     fs::remove(root / "KORVAND.CFG");
     RecordingMachine machine(c.script, 41);  // the question's box at level 1
     textui::Console console(machine);
-    Environment e = environment(c.prompt);
+    environment::Environment e = environment(c.prompt);
     bool saved = false;
     EXPECT_EQ(save_configuration(console, e, saved), c.answer) << c.script;
     EXPECT_EQ(saved, c.written) << c.script;
@@ -75,7 +76,7 @@ TEST_F(SaveQuestions, WriteFailureIsShownAndLeavesTheFlag) {
   fs::create_directories(root / "KORVAND.CFG");  // cannot be replaced by a file
   RecordingMachine machine("type y\nkey enter\n", 41);
   textui::Console console(machine);
-  Environment e = environment('Y');
+  environment::Environment e = environment('Y');
   bool saved = false;
   EXPECT_EQ(save_configuration(console, e, saved), 'y');
   EXPECT_FALSE(saved);
@@ -100,14 +101,15 @@ TEST_F(SaveQuestions, ColorChartLevelAndPrompt) {
     fs::remove(root / "KORVAND.RGB");
     RecordingMachine machine(c.script, c.question_row == 0 ? 41 : c.question_row);
     textui::Console console(machine);
-    Environment e = environment(c.prompt);
+    environment::Environment e = environment(c.prompt);
     e.chart[7] = {1, 2, 3};
     save_color_chart(console, e, c.level);
     EXPECT_EQ(fs::exists(root / "KORVAND.RGB"), c.written) << c.level << c.script;
     EXPECT_EQ(saw(machine, "Save color chart ? (Y/N)"), c.question_row != 0) << c.level;
     EXPECT_TRUE(machine.script_used_up());
     if (c.written) {
-      EXPECT_EQ(decode_color_chart(platform::read_file(root / "KORVAND.RGB", 768).value())[7],
+      EXPECT_EQ(environment::decode_color_chart(
+                    platform::read_file(root / "KORVAND.RGB", 768).value())[7],
                 (platform::Rgb6{1, 2, 3}));
     }
   }

@@ -230,7 +230,7 @@ TEST_F(ProgramFixture, ExitQuestion) {
 TEST_F(ProgramFixture, PromptOnExitOffLeavesAtOnce) {
   init();
   auto bytes = platform::read_file(workspace / "KORVAND.CFG", 192).value();
-  bytes[8 * static_cast<int>(Setting::prompt_on_exit)] = 'N';
+  bytes[8 * static_cast<int>(environment::Setting::prompt_on_exit)] = 'N';
   std::string error;
   ASSERT_TRUE(platform::write_file_atomically(workspace / "KORVAND.CFG", bytes, error));
   EXPECT_EQ(run("key Esc\n"), 0);

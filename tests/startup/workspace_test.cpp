@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "environment/environment.h"
 #include "platform/files.h"
-#include "startup/environment.h"
 
 namespace korvand::startup {
 namespace {
@@ -39,18 +39,18 @@ TEST_F(InitWorkspace, WritesTheBuiltInDefaultsIntoANewDirectory) {
   const fs::path dir = root / "new" / "ws";
   std::string message;
   ASSERT_EQ(init_workspace(dir, false, message), 0) << message;
-  EXPECT_EQ(read_text(dir / "KORVAND.CFG"), text_of(default_configuration()));
-  EXPECT_EQ(read_text(dir / "KORVAND.RGB"), text_of(default_color_chart()));
-  EXPECT_EQ(read_text(dir / "KORVAND.FNF"), std::string(default_font()));
+  EXPECT_EQ(read_text(dir / "KORVAND.CFG"), text_of(environment::default_configuration()));
+  EXPECT_EQ(read_text(dir / "KORVAND.RGB"), text_of(environment::default_color_chart()));
+  EXPECT_EQ(read_text(dir / "KORVAND.FNF"), std::string(environment::default_font()));
   for (const char* name : {"KORVAND.CFG", "KORVAND.RGB", "KORVAND.FNF"}) {
     EXPECT_NE(message.find(name), std::string::npos) << message;
   }
 
   // What init writes, the program starts from.
-  Environment environment;
-  ASSERT_TRUE(load_environment(environment, dir));
-  EXPECT_TRUE(load_color_chart(environment));
-  EXPECT_TRUE(load_font(environment));
+  environment::Environment environment;
+  ASSERT_TRUE(environment::load_environment(environment, dir));
+  EXPECT_TRUE(environment::load_color_chart(environment));
+  EXPECT_TRUE(environment::load_font(environment));
 }
 
 TEST_F(InitWorkspace, KeepsExistingFilesOfAnyCaseUnlessForced) {
@@ -61,14 +61,15 @@ TEST_F(InitWorkspace, KeepsExistingFilesOfAnyCaseUnlessForced) {
   EXPECT_EQ(read_text(root / "korvand.cfg"), "mine");
   EXPECT_FALSE(fs::exists(root / "KORVAND.CFG"));
   EXPECT_EQ(read_text(root / "KORVAND.FNF"), "A 1\n");
-  EXPECT_EQ(read_text(root / "KORVAND.RGB"), text_of(default_color_chart()));  // missing: written
+  EXPECT_EQ(read_text(root / "KORVAND.RGB"),
+            text_of(environment::default_color_chart()));  // missing: written
   EXPECT_NE(message.find("korvand.cfg: exists"), std::string::npos) << message;
   EXPECT_NE(message.find("--force"), std::string::npos) << message;
 
   ASSERT_EQ(init_workspace(root, true, message), 0) << message;
-  EXPECT_EQ(read_text(root / "korvand.cfg"), text_of(default_configuration()));
+  EXPECT_EQ(read_text(root / "korvand.cfg"), text_of(environment::default_configuration()));
   EXPECT_FALSE(fs::exists(root / "KORVAND.CFG"));
-  EXPECT_EQ(read_text(root / "KORVAND.FNF"), std::string(default_font()));
+  EXPECT_EQ(read_text(root / "KORVAND.FNF"), std::string(environment::default_font()));
 }
 
 TEST_F(InitWorkspace, FailsWhenTheDirectoryCannotBeMade) {

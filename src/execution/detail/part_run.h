@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <span>
 
+#include "execution/diagnostic.h"
 #include "execution/execution_state.h"
 #include "execution/executor.h"
 #include "language/blocks.h"
 #include "language/variables.h"
-#include "render/diagnostic.h"
 #include "render/raster.h"
 #include "render/transform.h"
 
@@ -25,7 +25,7 @@ struct PartRun {
   std::span<language::DetailLine> lines;
   PartInputs& inputs;
   ExecutionState& state;
-  render::DiagnosticState diagnostics;
+  execution::DiagnosticState diagnostics;
   int jump_target = 0;    // where a statement that jumped goes on (line advance 0)
   bool ended = false;     // END
   bool poll_now = false;  // a statement wants the channel asked even in fast mode
@@ -41,22 +41,22 @@ struct PartRun {
   const language::TokenLine& tokens(int index) const {
     return lines[static_cast<std::size_t>(index)].tokens;
   }
-  DrawState& draw_state() { return inputs.draw_state; }
+  language::DrawState& draw_state() { return inputs.draw_state; }
   render::TransformLists lists() const {
     return {state.positions, inputs.placement, inputs.camera.camera};
   }
   render::Ink ink() const { return render::ink_of(state.colour, state.luster); }
 
   // The point a set has made, in camera space.
-  Point3 camera_point(const language::VariableSet& set) const {
-    const Point3 point{set.letters[letter_x], set.letters[letter_y], set.letters[letter_z]};
+  render::Point3 camera_point(const language::VariableSet& set) const {
+    const render::Point3 point{set.letters[letter_x], set.letters[letter_y], set.letters[letter_z]};
     return render::to_camera_space(point, lists());
   }
-  void triangle(const Point3& p0, const Point3& p1, const Point3& p2) {
+  void triangle(const render::Point3& p0, const render::Point3& p1, const render::Point3& p2) {
     if (inputs.observer != nullptr) inputs.observer->triangle(p0, p1, p2);
     render::fill_triangle(inputs.target, p0, p1, p2, ink(), state.view);
   }
-  void line_between(const Point3& a, const Point3& b) {
+  void line_between(const render::Point3& a, const render::Point3& b) {
     if (inputs.observer != nullptr) inputs.observer->line(a, b);
     render::draw_line(inputs.target, a, b, ink(), state.view);
   }

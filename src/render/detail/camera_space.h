@@ -2,8 +2,8 @@
 // What the primitives share: points in double while they are worked on, the near plane and the
 // window.
 
-#include "execution/geometry.h"
-#include "execution/view_params.h"
+#include "render/geometry.h"
+#include "render/view_params.h"
 
 namespace korvand::render::detail {
 
@@ -17,7 +17,7 @@ struct Vertex {
   double z = 0.0;
 };
 
-inline Vertex vertex_of(const execution::Point3& point) {
+inline Vertex vertex_of(const render::Point3& point) {
   return {point.x, point.y, point.z};
 }
 
@@ -33,7 +33,7 @@ struct Projected {
   double sy = 0.0;
 };
 
-inline Projected project_vertex(const Vertex& v, const execution::ViewParams& view) {
+inline Projected project_vertex(const Vertex& v, const render::ViewParams& view) {
   return {v.x / v.z * view.scale_x, v.y / v.z * view.scale_y};
 }
 
@@ -44,7 +44,7 @@ inline bool strictly_inside_window(double sx, double sy) {
 
 // The scan step as a loop may use it: steps below a quarter pixel (quality 10, itself refused)
 // or not a number would let a loop run far longer than the window needs.
-inline double safe_scan_step(const execution::ViewParams& view) {
+inline double safe_scan_step(const render::ViewParams& view) {
   const double step = view.scan_step;
   if (!(step >= 0.25)) return step < 0.25 ? 0.25 : 1.0;  // a NaN gets the quality-0 step
   return step > 1.0 ? 1.0 : step;

@@ -1,12 +1,12 @@
-#include "editors/document_text.h"
+#include "documents/document_text.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "editors/documents.h"
+#include "documents/documents.h"
 
-namespace korvand::editors {
+namespace korvand::documents {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -87,8 +87,8 @@ class RandomDocuments {
     }
     return out;
   }
-  startup::ColorChart chart() {
-    startup::ColorChart out{};
+  environment::ColorChart chart() {
+    environment::ColorChart out{};
     for (auto& c : out) {
       c = {static_cast<std::uint8_t>(below(64)), static_cast<std::uint8_t>(below(64)),
            static_cast<std::uint8_t>(below(64))};
@@ -138,7 +138,7 @@ TEST(DocumentText, RandomDocumentsComeBackByteForByte) {
 
 TEST(DocumentText, AnObjectImageTrailingWordIsKept) {
   // An object whose last word is no image mark: readers ignore it, the text keeps it.
-  ObjectDocument document = new_object_document("", startup::ColorChart{});
+  ObjectDocument document = new_object_document("", environment::ColorChart{});
   Bytes file = encode_object_file(document);
   file.insert(file.end(), {7, 0, 1, 2});
   expect_round_trip(DocumentKind::object, file);
@@ -183,7 +183,7 @@ TEST(DocumentText, HandWrittenTextNeedsOnlyWhatItUses) {
   EXPECT_EQ(field_text(document.parts[0].name), "BOX");
   EXPECT_EQ(document.parts[0].lines, DetailText{"BOX A AT 0, 0, 0"});
   EXPECT_EQ(document.camera_lines, DetailText{"POSITION 0, 0, -10"});
-  EXPECT_EQ(startup::encode_color_chart(document.chart), startup::default_color_chart());
+  EXPECT_EQ(environment::encode_color_chart(document.chart), environment::default_color_chart());
   EXPECT_TRUE(document.image.data.empty());
 }
 
@@ -266,4 +266,4 @@ TEST(DocumentText, KindsFollowTheExtension) {
 }
 
 }  // namespace
-}  // namespace korvand::editors
+}  // namespace korvand::documents

@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "execution/draw_state.h"
+#include "language/draw_state.h"
 #include "language/tokens.h"
 #include "platform/platform.h"
 
-namespace korvand::startup {
+namespace korvand::environment {
 
 inline constexpr std::size_t configuration_size = 192;
 inline constexpr std::size_t color_chart_size = 768;
@@ -67,7 +67,7 @@ struct Environment {
   std::array<platform::Rgb6, 16> colours{};  // role order
   ColorChart chart{};
   std::array<std::optional<FontGlyph>, 64> glyphs;  // character code - 32
-  execution::DrawState draw_state;
+  language::DrawState draw_state;
 
   // Not stored in any file: where the configuration was read, and where file work happens now
   // (the program never changes the process's own current directory).
@@ -114,4 +114,4 @@ void to_video_directory(Environment& environment);
 std::array<std::uint8_t, configuration_size> default_configuration();
 std::array<std::uint8_t, color_chart_size> default_color_chart();
 std::string_view default_font();
-}  // namespace korvand::startup
+}  // namespace korvand::environment

@@ -1,6 +1,6 @@
 // The DIAGNOSE overlay.
 
-#include "render/diagnostic.h"
+#include "execution/diagnostic.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "video/graphics.h"
 #include "video/video_format.h"
 
-namespace korvand::render {
+namespace korvand::execution {
 namespace {
 
 constexpr int enter_key = 13;
@@ -21,18 +21,18 @@ constexpr int esc_key = 27;
 // The rows the two text lines cover: glyphs of 7 rows at rows 1 and 11, so rows 0 to 17, across
 // the whole width (51 characters of 6 pixels from column 1 reach column 306).
 constexpr int overlay_rows = 18;
-constexpr std::size_t overlay_bytes = std::size_t{overlay_rows} * screen_width;
+constexpr std::size_t overlay_bytes = std::size_t{overlay_rows} * render::screen_width;
 constexpr std::size_t list_capacity = 51;
 
 using SavedArea = std::array<std::uint8_t, overlay_bytes>;
 
 // The size a key frame of the screen would take: per row its coded length and the 2-byte count.
-std::size_t coded_screen_size(const Screen& screen) {
+std::size_t coded_screen_size(const render::Screen& screen) {
   std::size_t size = 0;
   const std::span<const std::uint8_t> pixels(screen);
-  for (int row = 0; row < screen_height; ++row) {
-    const auto from = static_cast<std::size_t>(row * screen_width);
-    size += video::measure_line(pixels.subspan(from), screen_width) + 2;
+  for (int row = 0; row < render::screen_height; ++row) {
+    const auto from = static_cast<std::size_t>(row * render::screen_width);
+    size += video::measure_line(pixels.subspan(from), render::screen_width) + 2;
   }
   return size;
 }
@@ -84,4 +84,4 @@ void show_diagnostic(DiagnosticState& state, DiagnosticKind kind, std::uint8_t c
   std::copy(saved.begin(), saved.end(), scene.screen.begin());
 }
 
-}  // namespace korvand::render
+}  // namespace korvand::execution

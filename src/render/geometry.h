@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace korvand::execution {
+namespace korvand::render {
 
 struct Point3 {
   float x = 0.0f;
@@ -56,4 +56,4 @@ struct PositionList {
   }
 };
 
-}  // namespace korvand::execution
+}  // namespace korvand::render

@@ -1,4 +1,4 @@
-#include "editors/document_text.h"
+#include "documents/document_text.h"
 
 #include <algorithm>
 #include <array>
@@ -6,11 +6,11 @@
 #include <charconv>
 #include <utility>
 
-#include "editors/documents.h"
+#include "documents/documents.h"
+#include "environment/environment.h"
 #include "platform/cp437.h"
-#include "startup/environment.h"
 
-namespace korvand::editors {
+namespace korvand::documents {
 namespace {
 
 constexpr std::string_view header_prefix = "korvand ";
@@ -88,8 +88,8 @@ class TextWriter {
       lines(group.lines);
     }
   }
-  void chart(const startup::ColorChart& chart) {
-    const auto bytes = startup::encode_color_chart(chart);
+  void chart(const environment::ColorChart& chart) {
+    const auto bytes = environment::encode_color_chart(chart);
     line("chart:");
     for (std::size_t at = 0; at < bytes.size(); at += 3 * chart_row_colours) {
       std::string out = "=";
@@ -268,7 +268,8 @@ class TextReader {
   bool read_all(DocumentKind& kind, std::vector<std::uint8_t>& bytes) {
     if (!read_header(kind)) return false;
     kind_ = kind;
-    object_ = new_object_document("", startup::decode_color_chart(startup::default_color_chart()));
+    object_ = new_object_document(
+        "", environment::decode_color_chart(environment::default_color_chart()));
     animation_ = new_animation_document("", object_.chart);
     std::string_view line;
     while (next_line(line)) {
@@ -455,7 +456,7 @@ class TextReader {
     if (data_ == nullptr) return true;
     const std::string name = data_name_;
     data_ = nullptr;
-    if (name == "chart" && chart_.size() != startup::color_chart_size) {
+    if (name == "chart" && chart_.size() != environment::color_chart_size) {
       return fail("the chart holds " + std::to_string(chart_.size()) + " bytes, not 768");
     }
     if (name == "image" && object_.image.data.size() > video::max_frame_data) {
@@ -466,7 +467,7 @@ class TextReader {
 
   bool assemble(std::vector<std::uint8_t>& bytes) {
     if (seen_chart_) {
-      object_.chart = startup::decode_color_chart(chart_);
+      object_.chart = environment::decode_color_chart(chart_);
       animation_.chart = object_.chart;
     }
     bytes = kind_ == DocumentKind::object      ? encode_object_file(object_)
@@ -567,4 +568,4 @@ bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<s
   return TextReader(text).read(kind, bytes, error_line, error);
 }
 
-}  // namespace korvand::editors
+}  // namespace korvand::documents

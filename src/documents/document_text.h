@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvand::editors {
+namespace korvand::documents {
 
 enum class DocumentKind { object, animation, frame };
 
@@ -43,4 +43,4 @@ bool document_to_text(DocumentKind kind, std::span<const std::uint8_t> bytes, st
 bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
                         int& error_line, std::string& error);
 
-}  // namespace korvand::editors
+}  // namespace korvand::documents

@@ -1,11 +1,11 @@
 // The documents' file bytes. Reading distrusts every count and length: the file is checked
 // against its own announcements as it is read, and only a wholly good file reaches the document.
 
-#include "editors/documents.h"
+#include "documents/documents.h"
 
 #include <utility>
 
-namespace korvand::editors {
+namespace korvand::documents {
 namespace {
 
 constexpr std::uint16_t image_mark = 3;
@@ -43,7 +43,7 @@ class Writer {
   void groups(const std::vector<DetailGroup>& list, std::size_t capacity) {
     for (std::size_t i = 0; i < std::min(list.size(), capacity); ++i) group(list[i]);
   }
-  void chart(const startup::ColorChart& chart) { raw(startup::encode_color_chart(chart)); }
+  void chart(const environment::ColorChart& chart) { raw(environment::encode_color_chart(chart)); }
 
   std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
@@ -119,10 +119,10 @@ class Reader {
     }
     return true;
   }
-  bool chart(startup::ColorChart& chart) {
-    const std::uint8_t* p = take(startup::color_chart_size, "the colour chart");
+  bool chart(environment::ColorChart& chart) {
+    const std::uint8_t* p = take(environment::color_chart_size, "the colour chart");
     if (p == nullptr) return false;
-    chart = startup::decode_color_chart({p, startup::color_chart_size});
+    chart = environment::decode_color_chart({p, environment::color_chart_size});
     return true;
   }
   // The optional image block of an object file.
@@ -184,7 +184,7 @@ video::VideoFrame empty_object_image() {
   return frame;
 }
 
-ObjectDocument new_object_document(std::string_view name, const startup::ColorChart& chart) {
+ObjectDocument new_object_document(std::string_view name, const environment::ColorChart& chart) {
   ObjectDocument document;
   set_field(document.name, name);
   document.chart = chart;
@@ -193,7 +193,8 @@ ObjectDocument new_object_document(std::string_view name, const startup::ColorCh
   return document;
 }
 
-AnimationDocument new_animation_document(std::string_view name, const startup::ColorChart& chart) {
+AnimationDocument new_animation_document(std::string_view name,
+                                         const environment::ColorChart& chart) {
   AnimationDocument document;
   set_field(document.name, name);
   set_field(document.output_name, name);
@@ -328,4 +329,4 @@ bool decode_frame_file(std::span<const std::uint8_t> bytes, FrameDocument& docum
   return true;
 }
 
-}  // namespace korvand::editors
+}  // namespace korvand::documents

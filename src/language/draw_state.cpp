@@ -1,13 +1,13 @@
 // Loading the drawing state from the configuration texts.
 
-#include "execution/draw_state.h"
+#include "language/draw_state.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-namespace korvand::execution {
+namespace korvand::language {
 namespace {
 
 // The C reading of a number's text: strtol and strtod stop at the first character that cannot
@@ -39,4 +39,4 @@ void load_draw_state(DrawState& draw_state, const DrawSettings& settings) {
   draw_state.fast = switch_value(settings.fast);
 }
 
-}  // namespace korvand::execution
+}  // namespace korvand::language

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "editors/documents.h"
+#include "documents/documents.h"
 #include "platform/break_channel.h"
 
-namespace korvand::editors {
+namespace korvand::documents {
 
 struct DocumentCheck {
   int code = 0;         // 0: the document may run
@@ -61,4 +61,4 @@ DocumentCheck check_animation_document(AnimationDocument& document,
                                        const std::filesystem::path& object_directory,
                                        platform::BreakChannel* channel = nullptr);
 
-}  // namespace korvand::editors
+}  // namespace korvand::documents

@@ -1,9 +1,9 @@
 // Reading and writing the Environment's files, and the directories that file work happens in.
 
+#include "environment/environment.h"
 #include "platform/files.h"
-#include "startup/environment.h"
 
-namespace korvand::startup {
+namespace korvand::environment {
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,4 +80,4 @@ void to_video_directory(Environment& environment) {
       environment.start_directory, directory_text(environment.video_directory));
 }
 
-}  // namespace korvand::startup
+}  // namespace korvand::environment

@@ -1,4 +1,4 @@
-#include "editors/documents.h"
+#include "documents/documents.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "editors/document_files.h"
+#include "documents/document_files.h"
 
-namespace korvand::editors {
+namespace korvand::documents {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-startup::ColorChart pattern_chart() {
-  startup::ColorChart chart{};
+environment::ColorChart pattern_chart() {
+  environment::ColorChart chart{};
   for (std::size_t i = 0; i < chart.size(); ++i) {
     chart[i] = {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>((i * 7) % 64),
                 static_cast<std::uint8_t>(255 - i % 7)};  // values above 63 are kept as read
@@ -93,8 +93,8 @@ struct Layout {
     word(static_cast<int>(t.size()));
     return text(t, t.size());
   }
-  Layout& chart(const startup::ColorChart& c) {
-    const auto encoded = startup::encode_color_chart(c);
+  Layout& chart(const environment::ColorChart& c) {
+    const auto encoded = environment::encode_color_chart(c);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
     return *this;
   }
@@ -186,7 +186,7 @@ TEST(DocumentFiles, AnimationAndFrameDocumentsSurviveSaveAndReopen) {
 }
 
 TEST(DocumentFiles, NewDocumentDefaults) {
-  const startup::ColorChart chart = pattern_chart();
+  const environment::ColorChart chart = pattern_chart();
   const AnimationDocument animation = new_animation_document("FLY", chart);
   EXPECT_EQ(field_text(animation.name), "FLY");
   EXPECT_EQ(field_text(animation.output_name), "FLY");
@@ -206,7 +206,7 @@ TEST(DocumentFiles, NewDocumentDefaults) {
   EXPECT_EQ(object.image.width, 320);
   EXPECT_EQ(object.image.height, 200);
   EXPECT_EQ(object.positions.count, 0);
-  EXPECT_EQ(encode_object_file(object).size(), 200u + startup::color_chart_size);
+  EXPECT_EQ(encode_object_file(object).size(), 200u + environment::color_chart_size);
   EXPECT_EQ(encode_frame_file(new_frame_document("E")).size(), 194u);
 }
 
@@ -388,4 +388,4 @@ TEST_F(FilesOnDisk, NamesMatchExistingFilesInAnyCaseAndMissingFilesAreNotRead) {
 }
 
 }  // namespace
-}  // namespace korvand::editors
+}  // namespace korvand::documents

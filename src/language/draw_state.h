@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvand::execution {
+namespace korvand::language {
 
 struct DrawState {
   std::int16_t colour = 0;         // 0 to 255
@@ -66,4 +66,4 @@ struct DrawSettings {
 // before it validates.
 void load_draw_state(DrawState& draw_state, const DrawSettings& settings);
 
-}  // namespace korvand::execution
+}  // namespace korvand::language

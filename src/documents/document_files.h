@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "editors/documents.h"
+#include "documents/documents.h"
 
-namespace korvand::editors {
+namespace korvand::documents {
 
 inline constexpr std::string_view object_extension = "WBJ";
 inline constexpr std::string_view animation_extension = "WNM";
@@ -36,4 +36,4 @@ bool write_animation_file(const std::filesystem::path& path, const AnimationDocu
 bool write_frame_file(const std::filesystem::path& path, const FrameDocument& document,
                       std::string& error);
 
-}  // namespace korvand::editors
+}  // namespace korvand::documents

@@ -1,11 +1,11 @@
-#include "editors/document_checks.h"
+#include "documents/document_checks.h"
 
 #include <system_error>
 
 #include "language/syntax.h"
 #include "platform/files.h"
 
-namespace korvand::editors {
+namespace korvand::documents {
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,4 +134,4 @@ DocumentCheck check_animation_document(AnimationDocument& document,
   }
 }
 
-}  // namespace korvand::editors
+}  // namespace korvand::documents

@@ -1,4 +1,4 @@
-#include "startup/environment.h"
+#include "environment/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "textui/textui.h"
 
-namespace korvand::startup {
+namespace korvand::environment {
 namespace {
 
 namespace fs = std::filesystem;
@@ -344,4 +344,4 @@ TEST(Defaults, FontIsTheDataFile) {
 }
 
 }  // namespace
-}  // namespace korvand::startup
+}  // namespace korvand::environment

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "startup/environment.h"
+#include "environment/environment.h"
 
-namespace korvand::startup {
+namespace korvand::environment {
 namespace {
 
 struct DefaultSetting {
@@ -111,4 +111,4 @@ std::array<std::uint8_t, color_chart_size> default_color_chart() {
   return encode_color_chart(chart);
 }
 
-}  // namespace korvand::startup
+}  // namespace korvand::environment

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "startup/environment.h"
+#include "environment/environment.h"
 
-namespace korvand::startup {
+namespace korvand::environment {
 namespace {
 
 constexpr std::size_t settings_offset = 0;
@@ -152,4 +152,4 @@ void decode_font(Environment& environment, std::string_view text) {
   }
 }
 
-}  // namespace korvand::startup
+}  // namespace korvand::environment

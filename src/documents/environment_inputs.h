@@ -7,18 +7,18 @@
 #include <array>
 #include <string>
 
-#include "editors/documents.h"
+#include "documents/documents.h"
+#include "environment/environment.h"
 #include "execution/text_regions.h"
 #include "runners/compile.h"
 #include "runners/runners.h"
-#include "startup/environment.h"
 
-namespace korvand::editors {
+namespace korvand::documents {
 
 class RunnerInputs {
  public:
   // Leaves the environment in its work directory.
-  explicit RunnerInputs(startup::Environment& environment);
+  explicit RunnerInputs(environment::Environment& environment);
   RunnerInputs(const RunnerInputs&) = delete;
   RunnerInputs& operator=(const RunnerInputs&) = delete;
 
@@ -35,4 +35,4 @@ class RunnerInputs {
 // The frames, times, objects and sections of the document, as the compile takes them.
 runners::AnimationJob animation_job(const AnimationDocument& document);
 
-}  // namespace korvand::editors
+}  // namespace korvand::documents

@@ -34,11 +34,11 @@
 #include <string_view>
 #include <vector>
 
-#include "execution/geometry.h"
-#include "startup/environment.h"
+#include "environment/environment.h"
+#include "render/geometry.h"
 #include "video/video_format.h"
 
-namespace korvand::editors {
+namespace korvand::documents {
 
 // The longest detail line: the line editor's limit.
 inline constexpr std::size_t max_line_length = 255;
@@ -105,8 +105,8 @@ struct ObjectDocument {
   DetailText action_lines;         // at most max_action_lines
   DetailText camera_lines;         // at most max_camera_lines
   DetailText light_lines;          // at most max_light_lines
-  startup::ColorChart chart{};
-  execution::PositionList positions;  // the parts' own list while drawing; never stored
+  environment::ColorChart chart{};
+  render::PositionList positions;  // the parts' own list while drawing; never stored
   // The last display of the object as a full-screen frame; no data when there is none.
   video::VideoFrame image;
   bool saved = true;  // the document equals its file
@@ -122,7 +122,7 @@ struct AnimationDocument {
   TimeField start_time{};            // "Starting time", a real number as text
   TimeField time_increment{};        // "Time increment"
   TimeField frame_count{};           // "Number of frames", at most 4 digits
-  startup::ColorChart chart{};
+  environment::ColorChart chart{};
   bool saved = true;
 
   bool operator==(const AnimationDocument&) const = default;
@@ -143,8 +143,9 @@ video::VideoFrame empty_object_image();
 // New documents, as opening a name without a file makes them: the name, a copy of the chart,
 // everything else empty; an animation also names its video after itself and starts at time 0,
 // increment 0, one frame.
-ObjectDocument new_object_document(std::string_view name, const startup::ColorChart& chart);
-AnimationDocument new_animation_document(std::string_view name, const startup::ColorChart& chart);
+ObjectDocument new_object_document(std::string_view name, const environment::ColorChart& chart);
+AnimationDocument new_animation_document(std::string_view name,
+                                         const environment::ColorChart& chart);
 FrameDocument new_frame_document(std::string_view name);
 
 // File bytes of a document. A document holds no more than its capacities and lines of at most
@@ -166,4 +167,4 @@ bool decode_animation_file(std::span<const std::uint8_t> bytes, AnimationDocumen
 bool decode_frame_file(std::span<const std::uint8_t> bytes, FrameDocument& document,
                        std::string& error);
 
-}  // namespace korvand::editors
+}  // namespace korvand::documents

@@ -3,7 +3,7 @@
 // parameters derived from the quality; and the measurements the adaptive point leaves for the
 // draw loop that chooses its next step.
 
-namespace korvand::execution {
+namespace korvand::render {
 
 struct ViewParams {
   float scale_x = 0.0f;  // centred screen units per camera-space x / z
@@ -34,4 +34,4 @@ ViewParams make_view_params(float scale_x, float scale_y, float quality);
 // check after the statement reports "Quality 0 to 10" and nothing else.
 void requalify_view_params(ViewParams& view, float quality);
 
-}  // namespace korvand::execution
+}  // namespace korvand::render

@@ -1,4 +1,4 @@
-#include "render/diagnostic.h"
+#include "execution/diagnostic.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "platform/headless/headless_machine.h"
 #include "video/graphics.h"
 
-namespace korvand::render {
+namespace korvand::execution {
 namespace {
 
 using execution::testing::ScriptedChannel;
@@ -25,23 +25,23 @@ struct Overlay {
   language::TokenLine tokens;
   ScriptedChannel channel;
   language::AnimationGlobals globals;
-  language::RunContext context{channel, nullptr, {}};
+  language::RunContext context{channel, {}, {}};
   language::VariableSet set = language::create_variable_set(&globals, context);
-  Screen screen{};
+  render::Screen screen{};
   DiagnosticState state;
 };
 
 // What the two lines look like drawn on the screen the overlay covers.
-Screen expected_overlay(const Screen& under, std::string_view first, std::string_view second,
-                        std::uint8_t colour) {
-  Screen screen = under;
+render::Screen expected_overlay(const render::Screen& under, std::string_view first,
+                                std::string_view second, std::uint8_t colour) {
+  render::Screen screen = under;
   video::draw_text(screen, 1, 1, colour, first);
   video::draw_text(screen, 1, 11, colour, second);
   return screen;
 }
 
 TEST(Diagnostic, ShowsTheKindsFirstLineAndTheStringList) {
-  Screen uniform{};
+  render::Screen uniform{};
   uniform.fill(3);
   // A uniform screen codes as two runs a row (254 and 66 pixels) and the 2-byte count.
   const struct {
@@ -54,7 +54,7 @@ TEST(Diagnostic, ShowsTheKindsFirstLineAndTheStringList) {
     Overlay o("DIAGNOSE \"A = \", A, \" OK\"");
     o.set.letters[0] = 1.5f;
     o.globals.global_count = 2;
-    Screen seen{};
+    render::Screen seen{};
     o.channel.on_wait = [&] { seen = o.screen; };
     o.channel.answers = {' '};
     show_diagnostic(o.state, c.kind, 14, o.set, o.line(), {o.screen, {-12.5f, 0.25f}, o.channel});
@@ -67,11 +67,11 @@ TEST(Diagnostic, ShowsTheKindsFirstLineAndTheStringList) {
 
 TEST(Diagnostic, TheStringListIsCutAt51Characters) {
   Overlay o("DIAGNOSE \"" + std::string(60, 'W') + "\"");
-  Screen seen{};
+  render::Screen seen{};
   o.channel.on_wait = [&] { seen = o.screen; };
   show_diagnostic(o.state, DiagnosticKind::global_variables, 9, o.set, o.line(),
                   {o.screen, {}, o.channel});
-  Screen uniform{};
+  render::Screen uniform{};
   uniform.fill(3);
   EXPECT_EQ(seen, expected_overlay(uniform, "0 GLOBAL VARIABLES", std::string(51, 'W'), 9));
 }
@@ -118,7 +118,7 @@ TEST(Diagnostic, AnErrorInTheSetShowsWithoutWaiting) {
   show_diagnostic(o.state, DiagnosticKind::plotted_point, 1, o.set, o.line(),
                   {o.screen, {}, o.channel});
   EXPECT_EQ(o.channel.waits, 0);
-  Screen uniform{};
+  render::Screen uniform{};
   uniform.fill(3);
   EXPECT_EQ(o.screen, uniform);
 }
@@ -137,4 +137,4 @@ TEST(Diagnostic, HeadlessAnswerComesFromTheKeyScript) {
 }
 
 }  // namespace
-}  // namespace korvand::render
+}  // namespace korvand::execution

@@ -1,17 +1,17 @@
-#include "editors/environment_inputs.h"
+#include "documents/environment_inputs.h"
 
 #include <cstdlib>
 
-namespace korvand::editors {
+namespace korvand::documents {
 
-using startup::Setting;
+using environment::Setting;
 
-RunnerInputs::RunnerInputs(startup::Environment& environment) {
+RunnerInputs::RunnerInputs(environment::Environment& environment) {
   const Setting order[] = {Setting::object_color,     Setting::object_luster,
                            Setting::object_quality,   Setting::system_draw_mode,
                            Setting::system_wire_mode, Setting::system_fast_mode};
   for (std::size_t k = 0; k < settings_.size(); ++k) {
-    settings_[k] = startup::setting_text(environment, order[k]);
+    settings_[k] = environment::setting_text(environment, order[k]);
   }
   runner_.settings = {settings_[0], settings_[1], settings_[2],
                       settings_[3], settings_[4], settings_[5]};
@@ -20,11 +20,11 @@ RunnerInputs::RunnerInputs(startup::Environment& environment) {
     if (glyph) glyphs_[k] = {&glyph->tokens, &glyph->text};
   }
   runner_.font = glyphs_;
-  startup::to_start_directory(environment);
+  environment::to_start_directory(environment);
   directories_.start = environment.current_directory;
-  startup::to_video_directory(environment);
+  environment::to_video_directory(environment);
   directories_.video = environment.current_directory;
-  startup::to_work_directory(environment);
+  environment::to_work_directory(environment);
   directories_.work = environment.current_directory;
   runner_.work_directory = directories_.work;
 }
@@ -44,4 +44,4 @@ runners::AnimationJob animation_job(const AnimationDocument& document) {
   return job;
 }
 
-}  // namespace korvand::editors
+}  // namespace korvand::documents

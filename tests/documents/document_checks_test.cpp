@@ -1,4 +1,4 @@
-#include "editors/document_checks.h"
+#include "documents/document_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace korvand::editors {
+namespace korvand::documents {
 namespace {
 
 namespace fs = std::filesystem;
@@ -212,4 +212,4 @@ TEST_F(AnimationChecks, FindingsInTheirOrder) {
 }
 
 }  // namespace
-}  // namespace korvand::editors
+}  // namespace korvand::documents

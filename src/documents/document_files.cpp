@@ -1,11 +1,11 @@
-#include "editors/document_files.h"
+#include "documents/document_files.h"
 
 #include <optional>
 #include <vector>
 
 #include "platform/files.h"
 
-namespace korvand::editors {
+namespace korvand::documents {
 namespace {
 
 namespace fs = std::filesystem;
@@ -16,7 +16,7 @@ constexpr std::size_t line_bytes = 2 + max_line_length;
 constexpr std::size_t max_file_size =
     200 + max_parts * (32 + 2 + max_group_lines * line_bytes) +
     (max_action_lines + max_camera_lines + max_light_lines) * line_bytes +
-    startup::color_chart_size + 4 + video::max_frame_data;
+    environment::color_chart_size + 4 + video::max_frame_data;
 
 template <typename Document, typename Decode>
 bool read_document(const fs::path& path, Document& document, std::string& error, Decode decode) {
@@ -63,4 +63,4 @@ bool write_frame_file(const fs::path& path, const FrameDocument& document, std::
   return platform::write_file_atomically(path, encode_frame_file(document), error);
 }
 
-}  // namespace korvand::editors
+}  // namespace korvand::documents

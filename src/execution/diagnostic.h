@@ -11,7 +11,7 @@
 #include "render/render_target.h"
 #include "render/screen.h"
 
-namespace korvand::render {
+namespace korvand::execution {
 
 // One flag per run of object part details or frame details, cleared when the run starts.
 struct DiagnosticState {
@@ -34,8 +34,8 @@ inline constexpr int diagnostic_break = 27;  // the code Esc raises
 
 // Where the overlay appears and whom it asks. The screen is the one shown while waiting.
 struct DiagnosticScene {
-  Screen& screen;
-  PlottedPoint last_plotted;  // for plotted_point
+  render::Screen& screen;
+  render::PlottedPoint last_plotted;  // for plotted_point
   platform::BreakChannel& channel;
 };
 
@@ -46,4 +46,4 @@ struct DiagnosticScene {
 void show_diagnostic(DiagnosticState& state, DiagnosticKind kind, std::uint8_t colour,
                      language::VariableSet& set, language::LineRef line, DiagnosticScene scene);
 
-}  // namespace korvand::render
+}  // namespace korvand::execution

@@ -1,12 +1,12 @@
 // The quality-derived drawing parameters.
 
-#include "execution/view_params.h"
+#include "render/view_params.h"
 
 #include <cmath>
 
-#include "execution/draw_state.h"
+#include "language/draw_state.h"
 
-namespace korvand::execution {
+namespace korvand::render {
 namespace {
 
 struct Spreads {
@@ -24,7 +24,7 @@ Spreads spreads_for(float quality) {
 }  // namespace
 
 ViewParams make_view_params(float scale_x, float scale_y, float quality) {
-  if (!quality_in_range(quality)) quality = 0.0f;
+  if (!language::quality_in_range(quality)) quality = 0.0f;
   const Spreads spreads = spreads_for(quality);
   ViewParams view;
   view.scale_x = scale_x;
@@ -37,11 +37,11 @@ ViewParams make_view_params(float scale_x, float scale_y, float quality) {
 }
 
 void requalify_view_params(ViewParams& view, float quality) {
-  if (!quality_in_range(quality)) return;
+  if (!language::quality_in_range(quality)) return;
   const Spreads spreads = spreads_for(quality);
   view.near_spread = static_cast<float>(spreads.near_spread);
   view.far_spread = static_cast<float>(spreads.far_spread);
   view.spread_offset = static_cast<float>(spreads.spread_offset);
 }
 
-}  // namespace korvand::execution
+}  // namespace korvand::render
