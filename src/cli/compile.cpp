@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 
@@ -182,7 +183,13 @@ int run(Compile& compile, const InterruptCount& interrupts,
     return exit_failure;
   }
   std::cout << compile.video_path.string() << ": " << outcome.frames_written << " frames written, "
-            << outcome.total << " bytes of frame data, " << outcome.elapsed_seconds << " s\n";
+            << outcome.total << " bytes of frame data, " << outcome.elapsed_milliseconds << " ms";
+  if (outcome.elapsed_milliseconds > 0 && outcome.frames_written > 0) {
+    const double rate = static_cast<double>(outcome.frames_written) * 1000.0 /
+                        static_cast<double>(outcome.elapsed_milliseconds);
+    std::cout << " (" << std::fixed << std::setprecision(1) << rate << " frames/s)";
+  }
+  std::cout << "\n";
   return exit_success;
 }
 

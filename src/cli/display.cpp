@@ -104,7 +104,7 @@ int run_display(const Options& options) {
       return fail(object.string() + ": " + error);
     }
   }
-  std::cout << picture.string() << ": drawn in " << outcome.elapsed_seconds << " s"
+  std::cout << picture.string() << ": drawn in " << outcome.elapsed_milliseconds << " ms"
             << (options.store ? ", the image kept in " + object.string() : std::string()) << "\n";
   return exit_success;
 }

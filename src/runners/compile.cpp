@@ -131,7 +131,8 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
   }
 
   const std::uint64_t ended = hooks.milliseconds ? hooks.milliseconds() : 0;
-  outcome.elapsed_seconds = static_cast<long>((ended - started) / 1000 + 1);
+  outcome.elapsed_milliseconds = ended - started;
+  outcome.elapsed_seconds = static_cast<long>(outcome.elapsed_milliseconds / 1000 + 1);
   outcome.frame_counter = counter;
   outcome.broken = channel.key_waiting();
   if (outcome.broken) {

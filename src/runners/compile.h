@@ -117,6 +117,7 @@ struct CompileOutcome {
   std::uint32_t total = 0;  // frame data of the whole file
   int frames_written = 0;
   long elapsed_seconds = 0;  // rounded up, at least 1
+  std::uint64_t elapsed_milliseconds = 0;
 };
 
 // Computes and appends frames start.first_frame to job.frames - 1. The DrawState holds the

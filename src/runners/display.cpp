@@ -42,7 +42,8 @@ DisplayOutcome display_picture(DisplayJob& job, const RunnerEnvironment& environ
   target.reset();
   globals.reset();
   const std::uint64_t ended = milliseconds ? milliseconds() : 0;
-  outcome.elapsed_seconds = static_cast<long>((ended - started) / 1000 + 1);
+  outcome.elapsed_milliseconds = ended - started;
+  outcome.elapsed_seconds = static_cast<long>(outcome.elapsed_milliseconds / 1000 + 1);
   outcome.broken = channel.key_waiting();
   if (outcome.broken) return outcome;
 

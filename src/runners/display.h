@@ -24,10 +24,11 @@ struct DisplayJob {
 };
 
 struct DisplayOutcome {
-  bool broken = false;      // a code waits on the channel for the caller to report
-  render::Screen screen{};  // what is shown: the image and "<ANY KEY>"
-  video::VideoFrame image;  // the picture with its box and name; no data after a break
-  long elapsed_seconds = 0;
+  bool broken = false;       // a code waits on the channel for the caller to report
+  render::Screen screen{};   // what is shown: the image and "<ANY KEY>"
+  video::VideoFrame image;   // the picture with its box and name; no data after a break
+  long elapsed_seconds = 0;  // rounded up, at least 1
+  std::uint64_t elapsed_milliseconds = 0;
 };
 
 inline constexpr std::string_view any_key_text = "<ANY KEY>";

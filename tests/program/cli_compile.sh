@@ -87,7 +87,8 @@ expect "compile missing" 1 "NONE.WNM" -- "$korvand" compile NONE.WNM
 rm -f ORBIT.VDO korvand.var
 "$korvand" compile ORBIT.WNM >/dev/null 2>&1 &
 pid=$!
-for _ in $(seq 100); do
+# Ctrl-C once frames are being written; a loaded machine may take long to get there.
+for _ in $(seq 1200); do
   [ "$(stat -c %s ORBIT.VDO 2>/dev/null || echo 0)" -gt 1000 ] && break
   sleep 0.05
 done

@@ -46,10 +46,10 @@ export DISPLAY=":$(head -n1 "$work/display")"
 cd "$work/ws" || fail "no workspace"
 
 # The headless run of the same keys, for the picture the window must show.
-printf 'key Down\nkey Down\nsnap menu\n' >"$work/keys"
+printf 'snap start\nkey Down\nkey Down\nsnap menu\n' >"$work/keys"
 "$korvand" --keys "$work/keys" --snapshot "$work/snaps" >/dev/null 2>&1 ||
   fail "headless run failed"
-[ -s "$work/snaps/menu.png" ] || fail "no headless snapshot"
+[ -s "$work/snaps/start.png" ] && [ -s "$work/snaps/menu.png" ] || fail "no headless snapshot"
 
 # In a sanitizer build the leak check would report what the display libraries keep at exit
 # (D-Bus, Mesa); the headless runs of the same program check our own memory.
@@ -59,26 +59,31 @@ korvand_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^KORVAND 3D$' | head -n1)
 [ -n "$window" ] || fail "no window titled KORVAND 3D appeared"
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-xdotool key --delay 100 Down Down
 
-# The picture follows the keys within a moment; compare until it matches or time runs out.
+# Under load the window may take long to show its first picture or the keys' effect; each wait
+# polls until the window shows the expected picture, with a generous deadline instead of a delay.
 clock="400,8,639,15"  # row 2, columns 51 to 80: the clock differs between the runs
-matched=0
-for _ in $(seq 10); do
-  sleep 0.5
-  xwd -silent -id "$window" >"$work/window.xwd" || fail "no screenshot of the window"
-  if python3 "$here/compare_window.py" "$work/window.xwd" "$work/snaps/menu.png" \
-    --exclude "$clock" 2>"$work/compare.log"; then
-    matched=1
-    break
-  fi
-done
-[ "$matched" = 1 ] || fail "the window differs from the headless snapshot: $(cat "$work/compare.log")"
+shows() {
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    xwd -silent -id "$window" >"$work/window.xwd" || fail "no screenshot of the window"
+    python3 "$here/compare_window.py" "$work/window.xwd" "$1" --exclude "$clock" \
+      2>"$work/compare.log" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# Keys typed before the window is ready could be lost; so the first picture comes first.
+shows "$work/snaps/start.png" ||
+  fail "the window never showed the main menu: $(cat "$work/compare.log")"
+xdotool key --delay 100 Down Down
+shows "$work/snaps/menu.png" ||
+  fail "the window differs from the headless snapshot: $(cat "$work/compare.log")"
 
 xdotool key Escape
 sleep 0.5
 xdotool key y
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   kill -0 "$korvand_pid" 2>/dev/null || break
   sleep 0.1
 done
