@@ -1,7 +1,12 @@
 #include <array>
 #include <string_view>
 
+#include "editors/animation_editor.h"
+#include "editors/frame_editor.h"
+#include "editors/help_viewer.h"
+#include "editors/object_editor.h"
 #include "editors/playback_screen.h"
+#include "startup/configuration_screen.h"
 #include "startup/program.h"
 
 namespace korvand::startup {
@@ -35,12 +40,28 @@ int move_selection(int selection, int key_code) {
   }
 }
 
-// Entries whose screens are not built yet (1, 2, 3 and 5) return to the menu at once.
 void run_entry(textui::Console& console, environment::Environment& environment, int entry) {
-  if (entry == 4) editors::play_videos(console, environment);
-  if (entry == 5)
-    textui::init_mouse(
-        console, environment::setting_switch(environment, environment::Setting::mouse_driver));
+  switch (entry) {
+    case 1:
+      editors::run_object_editor(console, environment);
+      break;
+    case 2:
+      editors::run_animation_editor(console, environment);
+      break;
+    case 3:
+      editors::run_frame_editor(console, environment);
+      break;
+    case 4:
+      editors::play_videos(console, environment);
+      break;
+    case 5:
+      run_configuration(console, environment);
+      textui::init_mouse(
+          console, environment::setting_switch(environment, environment::Setting::mouse_driver));
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -93,7 +114,10 @@ void run_main_menu(textui::Console& console, environment::Environment& environme
     selection = move_selection(selection, key_code);
     if (key_code == key::esc) key_code = '6';
     if (key_code == key::enter && selection <= menu_entries) key_code = '0' + selection;
-    if (key_code == key::f1) continue;  // the help viewer comes later
+    if (key_code == key::f1) {
+      editors::show_help(console, environment, 1);
+      continue;
+    }
     if (key_code >= '1' && key_code <= '5') run_entry(console, environment, key_code - '0');
     if (key_code == '6' && confirm_exit(console, environment)) return;
   }

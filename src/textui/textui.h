@@ -108,6 +108,12 @@ struct Console {
   int mouse_vertical = 0;
   std::size_t function_key_index = 0;  // highlighted code on the function-key row
   FieldState field;
+  // What the screens remember for the whole run of the program.
+  struct Remembered {
+    int chart_group = 0;  // the colour chart editor's selection: colour 16 * group + 15 - row
+    int chart_row = 5;
+    int help_key = 0;  // the help viewer's last section or subsection key; 0 for the index
+  } remembered;
 };
 
 // Keys.
