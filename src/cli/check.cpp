@@ -144,20 +144,12 @@ bool check_file(const fs::path& path) {
   return check_bytes(file, kind, document, directory);
 }
 
+}  // namespace
+
 int run_check(const std::vector<std::string>& files) {
   bool clean = true;
   for (const auto& file : files) clean &= check_file(file);
   return clean ? exit_success : exit_failure;
-}
-
-}  // namespace
-
-Subcommand add_check_command(CLI::App& parent) {
-  auto files = std::make_shared<std::vector<std::string>>();
-  auto* app = parent.add_subcommand(
-      "check", "check documents (.WBJ, .WNM, .WVF or their text form) and show each faulty line");
-  app->add_option("FILE", *files, "the documents")->required();
-  return {app, [files] { return run_check(*files); }};
 }
 
 }  // namespace korvand::cli

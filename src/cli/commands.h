@@ -1,8 +1,9 @@
 #pragma once
-// The subcommands of korvand: each file adds one to the parser and leaves what to run once the
-// command line is parsed. main.cpp registers them and runs the one that was given.
+// The subcommands of korvand: commands.cpp adds each to the parser with what to run once the
+// command line is parsed, a file per subcommand does the work. main.cpp registers them and runs the
+// one that was given. Only those two files see the parser: its header costs each file that
+// includes it more than the file itself.
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include "environment/environment.h"
+
+namespace CLI {
+class App;
+}
 
 namespace korvand::cli {
 
@@ -31,6 +36,40 @@ Subcommand add_info_command(CLI::App& parent);
 Subcommand add_export_command(CLI::App& parent);
 Subcommand add_play_command(CLI::App& parent);
 Subcommand add_doc_command(CLI::App& parent);
+
+// The work of each subcommand, once its options are parsed; each returns the exit status.
+struct DisplayOptions {
+  std::string object;
+  std::string picture;
+  bool store = false;
+};
+
+struct ExportOptions {
+  std::string video;
+  std::string output;
+  std::string frames;
+  double fps = 0;
+  int scale = 1;
+};
+
+struct FramesOptions {
+  std::string document;
+  std::string picture;
+};
+
+struct DocOptions {
+  std::string input;
+  std::string output;
+};
+
+int run_check(const std::vector<std::string>& files);
+int run_display(const DisplayOptions& options);
+int run_frames(const FramesOptions& options);
+int run_info(const std::filesystem::path& path);
+int run_export(const ExportOptions& options);
+int run_play(const std::filesystem::path& path);
+int run_doc_export(const DocOptions& options);
+int run_doc_import(const DocOptions& options);
 
 // One line on stderr, "korvand: " first; returns status.
 int fail(std::string_view message, int status = exit_failure);

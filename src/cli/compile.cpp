@@ -202,36 +202,4 @@ int compile_animation_file(const CompileRequest& request, const InterruptCount& 
   return run(compile, interrupts, frame_drawn);
 }
 
-// The three answers to an existing video, of which one at most may be given.
-struct ExistingFlags {
-  bool restart = false;
-  bool resume = false;
-  bool append = false;
-};
-
-Subcommand add_compile_command(CLI::App& parent) {
-  auto request = std::make_shared<CompileRequest>();
-  auto flags = std::make_shared<ExistingFlags>();
-  auto* app = parent.add_subcommand("compile", "compile an animation (.WNM) into its video file");
-  app->add_option("ANIMATION", request->animation, "the animation document")->required();
-  app->add_option("-o,--output", request->output,
-                  "the video file, NAME.VDO (default: the animation's video name, beside it)");
-  auto* restart =
-      app->add_flag("--restart", flags->restart, "delete an existing video and compile it anew");
-  auto* resume =
-      app->add_flag("--continue", flags->resume, "go on after the last frame of an existing video");
-  auto* append =
-      app->add_flag("--append", flags->append, "add all frames after those of an existing video");
-  restart->excludes(resume, append);
-  resume->excludes(append);
-  return {app, [=] {
-            if (flags->restart) request->existing = ExistingChoice::restart;
-            if (flags->resume) request->existing = ExistingChoice::continue_compile;
-            if (flags->append) request->existing = ExistingChoice::append;
-            request->progress = isatty(STDERR_FILENO) == 1;
-            const SigintGuard guard;
-            return compile_animation_file(*request, SigintGuard::count);
-          }};
-}
-
 }  // namespace korvand::cli

@@ -19,12 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Options {
-  std::string object;
-  std::string picture;
-  bool store = false;
-};
-
 std::uint64_t steady_milliseconds() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(
@@ -61,7 +55,9 @@ bool write_picture(const fs::path& path, const video::VideoFrame& image,
   return platform::write_png(path, scaled_picture(screen, chart, 1), error);
 }
 
-int run_display(const Options& options) {
+}  // namespace
+
+int run_display(const DisplayOptions& options) {
   const fs::path object = options.object;
   documents::ObjectDocument document;
   std::string error;
@@ -107,18 +103,6 @@ int run_display(const Options& options) {
   std::cout << picture.string() << ": drawn in " << outcome.elapsed_milliseconds << " ms"
             << (options.store ? ", the image kept in " + object.string() : std::string()) << "\n";
   return exit_success;
-}
-
-}  // namespace
-
-Subcommand add_display_command(CLI::App& parent) {
-  auto options = std::make_shared<Options>();
-  auto* app = parent.add_subcommand("display", "draw an object (.WBJ) into a PNG picture");
-  app->add_option("OBJECT", options->object, "the object document")->required();
-  app->add_option("-o,--output", options->picture,
-                  "the picture (default: OBJECT with the extension .png)");
-  app->add_flag("--store", options->store, "also keep the display image in the document");
-  return {app, [options] { return run_display(*options); }};
 }
 
 }  // namespace korvand::cli

@@ -15,12 +15,18 @@ namespace fs = std::filesystem;
 // Far more than any document or its text holds.
 constexpr std::size_t max_input_bytes = 64u << 20;
 
-struct Options {
-  std::string input;
-  std::string output;
-};
+fs::path imported_path(const fs::path& text, documents::DocumentKind kind) {
+  fs::path path = text;
+  if (path.extension() == ".txt" || path.extension() == ".TXT") path.replace_extension();
+  if (documents::document_kind(path) != kind) {
+    path += "." + std::string(documents::kind_extension(kind));
+  }
+  return path;
+}
 
-int run_export(const Options& options) {
+}  // namespace
+
+int run_doc_export(const DocOptions& options) {
   const auto kind = documents::document_kind(options.input);
   if (!kind) return fail(options.input + ": not a .WBJ, .WNM or .WVF document", exit_usage);
   const auto bytes = platform::read_file(options.input, max_input_bytes);
@@ -42,16 +48,7 @@ int run_export(const Options& options) {
 }
 
 // CUBE.WBJ.txt and CUBE.txt both become CUBE.WBJ beside the text.
-fs::path imported_path(const fs::path& text, documents::DocumentKind kind) {
-  fs::path path = text;
-  if (path.extension() == ".txt" || path.extension() == ".TXT") path.replace_extension();
-  if (documents::document_kind(path) != kind) {
-    path += "." + std::string(documents::kind_extension(kind));
-  }
-  return path;
-}
-
-int run_import(const Options& options) {
+int run_doc_import(const DocOptions& options) {
   const auto text = platform::read_file(options.input, max_input_bytes);
   if (!text) return fail(options.input + ": cannot be read");
   documents::DocumentKind kind{};
@@ -77,27 +74,6 @@ int run_import(const Options& options) {
     return fail(output.string() + ": " + error);
   }
   return exit_success;
-}
-
-}  // namespace
-
-Subcommand add_doc_command(CLI::App& parent) {
-  auto export_options = std::make_shared<Options>();
-  auto import_options = std::make_shared<Options>();
-  auto* app = parent.add_subcommand("doc", "documents as UTF-8 text and back");
-  app->require_subcommand(1, 1);
-  auto* to_text = app->add_subcommand("export", "write a document (.WBJ, .WNM, .WVF) as text");
-  to_text->add_option("FILE", export_options->input, "the document")->required();
-  to_text->add_option("-o,--output", export_options->output,
-                      "the text file (default: standard output)");
-  auto* from_text = app->add_subcommand("import", "make the document a text describes");
-  from_text->add_option("TEXTFILE", import_options->input, "the text")->required();
-  from_text->add_option("-o,--output", import_options->output,
-                        "the document (default: TEXTFILE without .txt, with the kind's "
-                        "extension)");
-  return {app, [=] {
-            return to_text->parsed() ? run_export(*export_options) : run_import(*import_options);
-          }};
 }
 
 }  // namespace korvand::cli

@@ -64,15 +64,7 @@ class Progress {
   int frames_ = 0;
 };
 
-struct Options {
-  std::string video;
-  std::string output;
-  std::string frames;
-  double fps = 0;
-  int scale = 1;
-};
-
-int export_gif(const Options& options, double fps) {
+int export_gif(const ExportOptions& options, double fps) {
   std::unique_ptr<GifEncoder> encoder;
   VideoSummary summary;
   std::string error;
@@ -99,7 +91,7 @@ int export_gif(const Options& options, double fps) {
   return exit_success;
 }
 
-int export_png(const Options& options) {
+int export_png(const ExportOptions& options) {
   VideoSummary summary;
   std::optional<platform::IndexedImage> first;
   std::string error;
@@ -118,7 +110,7 @@ int export_png(const Options& options) {
   return exit_success;
 }
 
-int export_frames(const Options& options) {
+int export_frames(const ExportOptions& options) {
   VideoSummary summary;
   std::string error;
   std::error_code ec;
@@ -137,7 +129,7 @@ int export_frames(const Options& options) {
   return exit_success;
 }
 
-int export_ffmpeg(const Options& options, double fps) {
+int export_ffmpeg(const ExportOptions& options, double fps) {
   const auto program = find_program("ffmpeg");
   if (!program) {
     return fail(
@@ -169,7 +161,9 @@ int export_ffmpeg(const Options& options, double fps) {
   return exit_success;
 }
 
-int run_export(const Options& options) {
+}  // namespace
+
+int run_export(const ExportOptions& options) {
   if (options.output.empty() == options.frames.empty()) {
     return fail("export takes either -o OUT.gif|OUT.png|OUT.mp4|OUT.webm or --frames DIR",
                 exit_usage);
@@ -197,8 +191,6 @@ int run_export(const Options& options) {
   }
 }
 
-}  // namespace
-
 std::string frame_file_name(int number) {
   std::ostringstream name;
   name << "frame" << std::setw(4) << std::setfill('0') << number + 1 << ".png";
@@ -213,25 +205,6 @@ std::vector<std::uint8_t> rgb_pixels(const platform::IndexedImage& image) {
     rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
   }
   return rgb;
-}
-
-Subcommand add_export_command(CLI::App& parent) {
-  auto options = std::make_shared<Options>();
-  auto* app = parent.add_subcommand(
-      "export", "write a video file as an animated GIF, PNG pictures, MP4 or WebM");
-  app->add_option("VIDEO", options->video, "the video file (.VDO)")->required();
-  auto* output = app->add_option("-o,--output", options->output,
-                                 "OUT.gif (animated), OUT.png (the first frame), OUT.mp4 or "
-                                 "OUT.webm (with ffmpeg)");
-  auto* frames =
-      app->add_option("--frames", options->frames, "a PNG picture per frame in this directory");
-  output->excludes(frames);
-  app->add_option("--fps", options->fps,
-                  "frames a second (default: the \"Playback speed\" setting)")
-      ->check(CLI::PositiveNumber);
-  app->add_option("--scale", options->scale, "enlarge K times, pixel by pixel (default 1)")
-      ->check(CLI::Range(1, 16));
-  return {app, [options] { return run_export(*options); }};
 }
 
 }  // namespace korvand::cli

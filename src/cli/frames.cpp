@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view section = "details";
 
-struct Options {
-  std::string document;
-  std::string picture;
-};
-
 // The break channel of a batch run. DIAGNOSE has nobody to show its overlay to: the answer is
 // Enter, which silences it for the rest of the run instead of breaking it.
 class FramesChannel : public InterruptChannel {
@@ -91,7 +86,9 @@ bool write_picture(const fs::path& path, const render::Screen& screen,
   return platform::write_png(path, scaled_picture(screen, chart, 1), error);
 }
 
-int run_frames(const Options& options) {
+}  // namespace
+
+int run_frames(const FramesOptions& options) {
   const std::string& file = options.document;
   documents::FrameDocument document;
   std::string error;
@@ -128,17 +125,6 @@ int run_frames(const Options& options) {
             << (options.picture.empty() ? std::string() : ", the picture in " + options.picture)
             << "\n";
   return exit_success;
-}
-
-}  // namespace
-
-Subcommand add_frames_command(CLI::App& parent) {
-  auto options = std::make_shared<Options>();
-  auto* app = parent.add_subcommand(
-      "frames", "run the frame details of a document (.WVF or its text form) without the window");
-  app->add_option("FRAMEDOC", options->document, "the frame document")->required();
-  app->add_option("-o,--output", options->picture, "keep the final screen as a PNG picture");
-  return {app, [options] { return run_frames(*options); }};
 }
 
 }  // namespace korvand::cli

@@ -11,7 +11,7 @@
 #include "cli/video_frames.h"
 
 namespace korvand::cli {
-namespace {
+namespace {}  // namespace
 
 int run_info(const std::filesystem::path& path) {
   VideoSummary summary;
@@ -37,15 +37,6 @@ int run_info(const std::filesystem::path& path) {
             << "palette: " << distinct.size() << " distinct colours in 256 entries; the frames use "
             << used.count() << " of them\n";
   return exit_success;
-}
-
-}  // namespace
-
-Subcommand add_info_command(CLI::App& parent) {
-  auto path = std::make_shared<std::string>();
-  auto* app = parent.add_subcommand("info", "show what a video file holds");
-  app->add_option("VIDEO", *path, "the video file (.VDO)")->required();
-  return {app, [path] { return run_info(*path); }};
 }
 
 }  // namespace korvand::cli

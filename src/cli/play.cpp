@@ -11,7 +11,7 @@
 #endif
 
 namespace korvand::cli {
-namespace {
+namespace {}  // namespace
 
 int run_play(const std::filesystem::path& path) {
   std::uint32_t total = 0;
@@ -38,18 +38,6 @@ int run_play(const std::filesystem::path& path) {
 #else
   return fail("this build has no window to play in; try korvand export");
 #endif
-}
-
-}  // namespace
-
-Subcommand add_play_command(CLI::App& parent) {
-  auto path = std::make_shared<std::string>();
-  auto* app = parent.add_subcommand("play", "play a video file in the window");
-  app->add_option("VIDEO", *path, "the video file (.VDO)")->required();
-  app->footer(
-      "Keys: Enter or Right plays forwards, Left backwards, Down and Up step a frame, any "
-      "other key (Esc) leaves.");
-  return {app, [path] { return run_play(*path); }};
 }
 
 }  // namespace korvand::cli

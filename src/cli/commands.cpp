@@ -1,0 +1,152 @@
+#include "cli/commands.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+
+#include "cli/compile.h"
+#include "cli/interrupt.h"
+#include "startup/workspace.h"
+
+namespace korvand::cli {
+
+Subcommand add_init_command(CLI::App& parent) {
+  struct Options {
+    std::string directory = ".";
+    bool force = false;
+  };
+  auto options = std::make_shared<Options>();
+  auto* app =
+      parent.add_subcommand("init", "make a workspace: KORVAND.CFG, KORVAND.RGB, KORVAND.FNF");
+  app->add_option("DIR", options->directory, "the workspace directory (default: .)");
+  app->add_flag("--force", options->force, "overwrite existing files");
+  return {app, [options] {
+            std::string message;
+            const int status = startup::init_workspace(options->directory, options->force, message);
+            (status == 0 ? std::cout : std::cerr) << message << (message.empty() ? "" : "\n");
+            return status;
+          }};
+}
+
+Subcommand add_check_command(CLI::App& parent) {
+  auto files = std::make_shared<std::vector<std::string>>();
+  auto* app = parent.add_subcommand(
+      "check", "check documents (.WBJ, .WNM, .WVF or their text form) and show each faulty line");
+  app->add_option("FILE", *files, "the documents")->required();
+  return {app, [files] { return run_check(*files); }};
+}
+
+namespace {
+
+// The three answers to an existing video, of which one at most may be given.
+struct ExistingFlags {
+  bool restart = false;
+  bool resume = false;
+  bool append = false;
+};
+
+}  // namespace
+
+Subcommand add_compile_command(CLI::App& parent) {
+  auto request = std::make_shared<CompileRequest>();
+  auto flags = std::make_shared<ExistingFlags>();
+  auto* app = parent.add_subcommand("compile", "compile an animation (.WNM) into its video file");
+  app->add_option("ANIMATION", request->animation, "the animation document")->required();
+  app->add_option("-o,--output", request->output,
+                  "the video file, NAME.VDO (default: the animation's video name, beside it)");
+  auto* restart =
+      app->add_flag("--restart", flags->restart, "delete an existing video and compile it anew");
+  auto* resume =
+      app->add_flag("--continue", flags->resume, "go on after the last frame of an existing video");
+  auto* append =
+      app->add_flag("--append", flags->append, "add all frames after those of an existing video");
+  restart->excludes(resume, append);
+  resume->excludes(append);
+  return {app, [=] {
+            if (flags->restart) request->existing = ExistingChoice::restart;
+            if (flags->resume) request->existing = ExistingChoice::continue_compile;
+            if (flags->append) request->existing = ExistingChoice::append;
+            request->progress = isatty(STDERR_FILENO) == 1;
+            const SigintGuard guard;
+            return compile_animation_file(*request, SigintGuard::count);
+          }};
+}
+
+Subcommand add_display_command(CLI::App& parent) {
+  auto options = std::make_shared<DisplayOptions>();
+  auto* app = parent.add_subcommand("display", "draw an object (.WBJ) into a PNG picture");
+  app->add_option("OBJECT", options->object, "the object document")->required();
+  app->add_option("-o,--output", options->picture,
+                  "the picture (default: OBJECT with the extension .png)");
+  app->add_flag("--store", options->store, "also keep the display image in the document");
+  return {app, [options] { return run_display(*options); }};
+}
+
+Subcommand add_frames_command(CLI::App& parent) {
+  auto options = std::make_shared<FramesOptions>();
+  auto* app = parent.add_subcommand(
+      "frames", "run the frame details of a document (.WVF or its text form) without the window");
+  app->add_option("FRAMEDOC", options->document, "the frame document")->required();
+  app->add_option("-o,--output", options->picture, "keep the final screen as a PNG picture");
+  return {app, [options] { return run_frames(*options); }};
+}
+
+Subcommand add_info_command(CLI::App& parent) {
+  auto path = std::make_shared<std::string>();
+  auto* app = parent.add_subcommand("info", "show what a video file holds");
+  app->add_option("VIDEO", *path, "the video file (.VDO)")->required();
+  return {app, [path] { return run_info(*path); }};
+}
+
+Subcommand add_export_command(CLI::App& parent) {
+  auto options = std::make_shared<ExportOptions>();
+  auto* app = parent.add_subcommand(
+      "export", "write a video file as an animated GIF, PNG pictures, MP4 or WebM");
+  app->add_option("VIDEO", options->video, "the video file (.VDO)")->required();
+  auto* output = app->add_option("-o,--output", options->output,
+                                 "OUT.gif (animated), OUT.png (the first frame), OUT.mp4 or "
+                                 "OUT.webm (with ffmpeg)");
+  auto* frames =
+      app->add_option("--frames", options->frames, "a PNG picture per frame in this directory");
+  output->excludes(frames);
+  app->add_option("--fps", options->fps,
+                  "frames a second (default: the \"Playback speed\" setting)")
+      ->check(CLI::PositiveNumber);
+  app->add_option("--scale", options->scale, "enlarge K times, pixel by pixel (default 1)")
+      ->check(CLI::Range(1, 16));
+  return {app, [options] { return run_export(*options); }};
+}
+
+Subcommand add_play_command(CLI::App& parent) {
+  auto path = std::make_shared<std::string>();
+  auto* app = parent.add_subcommand("play", "play a video file in the window");
+  app->add_option("VIDEO", *path, "the video file (.VDO)")->required();
+  app->footer(
+      "Keys: Enter or Right plays forwards, Left backwards, Down and Up step a frame, any "
+      "other key (Esc) leaves.");
+  return {app, [path] { return run_play(*path); }};
+}
+
+Subcommand add_doc_command(CLI::App& parent) {
+  auto export_options = std::make_shared<DocOptions>();
+  auto import_options = std::make_shared<DocOptions>();
+  auto* app = parent.add_subcommand("doc", "documents as UTF-8 text and back");
+  app->require_subcommand(1, 1);
+  auto* to_text = app->add_subcommand("export", "write a document (.WBJ, .WNM, .WVF) as text");
+  to_text->add_option("FILE", export_options->input, "the document")->required();
+  to_text->add_option("-o,--output", export_options->output,
+                      "the text file (default: standard output)");
+  auto* from_text = app->add_subcommand("import", "make the document a text describes");
+  from_text->add_option("TEXTFILE", import_options->input, "the text")->required();
+  from_text->add_option("-o,--output", import_options->output,
+                        "the document (default: TEXTFILE without .txt, with the kind's "
+                        "extension)");
+  return {app, [=] {
+            return to_text->parsed() ? run_doc_export(*export_options)
+                                     : run_doc_import(*import_options);
+          }};
+}
+
+}  // namespace korvand::cli
