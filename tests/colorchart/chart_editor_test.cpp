@@ -248,6 +248,20 @@ TEST(ColorChartEditor, PlusAndMinusStepTheSelectedComponent) {
   }
 }
 
+TEST(ColorChartEditor, KeysTypedAheadAreDropped) {
+  ColorChart chart = distinct_chart();
+  const ColorChart before = chart;
+  bool saved = true;
+  Session session("key enter\n");
+  start_on(session.console, 16);
+  for (char typed : {'R', '+', '+'}) {
+    session.machine.keyboard().type_character(static_cast<std::uint8_t>(typed));
+  }
+  EXPECT_EQ(session.edit(chart, saved), 16);
+  EXPECT_EQ(chart, before) << "only the R was taken";
+  EXPECT_TRUE(saved);
+}
+
 TEST(ColorChartEditor, TheSelectedComponentsLabelIsLit) {
   ColorChart chart = distinct_chart();
   bool saved = true;
