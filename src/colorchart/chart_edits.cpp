@@ -68,6 +68,37 @@ RegisterBlock swap_downwards(Selection& selection, ColorChart& chart) {
   return group_block(selection.group);
 }
 
+// Each component of the shades between the group's shade 0 and the colour on the straight line
+// between them; the ends keep their values. Integer division truncates toward zero, so a falling
+// ramp rounds up and a rising one down.
+void ramp_from_shade_0(ColorChart& chart, int colour) {
+  const int base = colour - colour % shade_count;
+  const int shade = colour % shade_count;
+  for (auto component : components) {
+    const int first = entry(chart, base).*component;
+    const int last = entry(chart, colour).*component;
+    for (int j = 1; j < shade; ++j) {
+      entry(chart, base + j).*component =
+          static_cast<std::uint8_t>(j * (last - first) / shade + first);
+    }
+  }
+}
+
+// The same between the colour and the group's shade 15.
+void ramp_to_shade_15(ColorChart& chart, int colour) {
+  const int base = colour - colour % shade_count;
+  const int shade = colour % shade_count;
+  const int top = shade_count - 1;
+  for (auto component : components) {
+    const int first = entry(chart, colour).*component;
+    const int last = entry(chart, base + top).*component;
+    for (int j = shade + 1; j < top; ++j) {
+      entry(chart, base + j).*component =
+          static_cast<std::uint8_t>((last - first) * (j - shade) / (top - shade) + first);
+    }
+  }
+}
+
 RegisterBlock act_on_extended(EditorState& state, ColorChart& chart, int code) {
   Selection& selection = state.selection;
   int& group = selection.group;
@@ -147,34 +178,6 @@ RegisterBlock act_on_key(EditorState& state, ColorChart& chart, textui::StrokeKe
     default:
       state.component = Component::none;
       return {};
-  }
-}
-
-// Integer division truncates toward zero, so a falling ramp rounds up and a rising one down.
-void ramp_from_shade_0(ColorChart& chart, int colour) {
-  const int base = colour - colour % shade_count;
-  const int shade = colour % shade_count;
-  for (auto component : components) {
-    const int first = entry(chart, base).*component;
-    const int last = entry(chart, colour).*component;
-    for (int j = 1; j < shade; ++j) {
-      entry(chart, base + j).*component =
-          static_cast<std::uint8_t>(j * (last - first) / shade + first);
-    }
-  }
-}
-
-void ramp_to_shade_15(ColorChart& chart, int colour) {
-  const int base = colour - colour % shade_count;
-  const int shade = colour % shade_count;
-  const int top = shade_count - 1;
-  for (auto component : components) {
-    const int first = entry(chart, colour).*component;
-    const int last = entry(chart, base + top).*component;
-    for (int j = shade + 1; j < top; ++j) {
-      entry(chart, base + j).*component =
-          static_cast<std::uint8_t>((last - first) * (j - shade) / (top - shade) + first);
-    }
   }
 }
 

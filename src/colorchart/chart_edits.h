@@ -37,10 +37,4 @@ struct RegisterBlock {
 // when no value moved (a ramp too short to fill, a component already at its limit).
 RegisterBlock act_on_key(EditorState& state, environment::ColorChart& chart, textui::StrokeKey key);
 
-// Each component of the shades between the group's shade 0 and the colour (exclusive) on the
-// straight line between them; the ends keep their values.
-void ramp_from_shade_0(environment::ColorChart& chart, int colour);
-// The same between the colour and the group's shade 15.
-void ramp_to_shade_15(environment::ColorChart& chart, int colour);
-
 }  // namespace korvand::colorchart
