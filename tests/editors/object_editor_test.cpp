@@ -104,7 +104,7 @@ TEST_F(ObjectEditorScreens, KeysMoveBetweenTheFields) {
   const Case cases[] = {
       {"", 9, 23, textui::attr::page_highlight},
       {"key down\n", 9, 28, textui::attr::page_highlight},
-      {"key enter\nkey down\nkey down\n", 9, 33, textui::attr::page_highlight},
+      {"key down\nkey down\n", 9, 33, textui::attr::page_highlight},
       {"key up\n", 22, 18, textui::attr::cursor},  // description line 4, empty
       {"key up\nkey up\nkey up\nkey up\nkey up\n", 25, 12, textui::attr::cursor},  // after "CAR"
       {"key home\n", 25, 12, textui::attr::cursor},
