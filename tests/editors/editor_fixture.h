@@ -94,7 +94,7 @@ struct EditorRun {
   }
 };
 
-// A start directory with WORK beside it; both prompts on.
+// A start directory with its work folder WORK; both prompts on.
 class EditorFixture : public ::testing::Test {
  protected:
   void SetUp() override {

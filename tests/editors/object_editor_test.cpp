@@ -201,8 +201,8 @@ TEST_F(ObjectEditorScreens, LeavingAsksAndLosesNothingUnsaved) {
       {"key esc\nkey y\nkey n\n", true, true, false},
       {"key esc\nkey y\nkey esc\n", true, false, false},
       {"key esc\nkey n\n", true, false, false},
-      {"key esc\nkey esc\n", true, false, false},
-      {"key esc\nkey y\n", false, true, true},  // straight to the save question
+      {"key esc\nkey esc\n", true, false, false},  // a close, and a second on the question
+      {"key esc\nkey y\n", false, true, true},     // straight to the save question
       {"key esc\nkey esc\n", false, false, false},
   };
   for (const Case& c : cases) {
