@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 
 #include "platform/cp437.h"
 
@@ -46,11 +51,18 @@ TEST(HelpText, TheShippedHelpRoundTrips) {
   EXPECT_LE(packed->text.size(), text_capacity);
   EXPECT_LE(read_lexicon(packed->lexicon).size(), max_words);
 
-  std::string unpacked;
+  // Line by line, so that a fault names the first line that does not come back.
+  std::vector<std::string> unpacked;
   for (const std::string& line : unpack_help(load_help(packed->text, packed->lexicon))) {
-    unpacked += platform::cp437_to_utf8(line) + "\n";
+    unpacked.push_back(platform::cp437_to_utf8(line));
   }
-  EXPECT_EQ(unpacked, source);
+  std::vector<std::string> expected;
+  std::istringstream in(source);
+  for (std::string line; std::getline(in, line);) expected.push_back(line);
+  ASSERT_EQ(unpacked.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(unpacked[i], expected[i]) << "line " << i + 1;
+  }
   // Worth packing at all: the words and runs take real space off.
   EXPECT_LT(packed->text.size(), source.size());
 }
@@ -93,6 +105,7 @@ TEST(HelpText, SourceFaults) {
   const Case cases[] = {
       {"ok\n\tno\n", "2: a character"},
       {"caf\xC3\xA9 \xE2\x82\xAC\n", "1: a character"},  // the euro sign has no code
+      {"\xCE\xB2\n", "1: a character"},  // beta would come back as the sharp s
       {std::string(75, 'x') + "\n", "1: wider than 74"},
   };
   for (const Case& c : cases) {
@@ -112,6 +125,87 @@ TEST(HelpText, LexiconClipsLongWordsAndKeepsTheirNumbers) {
   ASSERT_EQ(words.size(), 3u);
   EXPECT_EQ(words[1], std::string(15, 'L'));
   EXPECT_EQ(words[2], "next");
+}
+
+}  // namespace
+}  // namespace korvand::editors::help
+
+namespace korvand::editors::help {
+namespace {
+
+// An example in the help source: a line "Example:" or "Example (KIND):", then its detail lines,
+// each indented by two blanks.
+struct HelpExample {
+  std::string where;  // file:line
+  std::string kind;   // part, action, camera, light or frame
+  std::vector<std::string> lines;
+};
+
+std::vector<HelpExample> help_examples() {
+  std::vector<HelpExample> examples;
+  for (const fs::path& file : help_sources()) {
+    std::istringstream in(contents(file));
+    std::string line;
+    HelpExample* open = nullptr;
+    for (int number = 1; std::getline(in, line); ++number) {
+      if (open && line.starts_with("  ") && line.find_first_not_of(' ') != std::string::npos) {
+        open->lines.push_back(line.substr(2));
+        continue;
+      }
+      open = nullptr;
+      std::string kind;
+      if (line == "Example:") {
+        kind = "part";
+      } else if (line.starts_with("Example (") && line.ends_with("):")) {
+        kind = line.substr(9, line.size() - 11);
+      } else {
+        continue;
+      }
+      examples.push_back({file.filename().string() + ":" + std::to_string(number), kind, {}});
+      open = &examples.back();
+    }
+  }
+  return examples;
+}
+
+// The smallest document in which the example's lines stand where the kind says.
+std::string document_for(const HelpExample& example) {
+  std::string lines;
+  for (const std::string& line : example.lines) lines += "| " + line + "\n";
+  if (example.kind == "frame") return "korvand frame document\ndetails:\n" + lines;
+  const auto section = [&](const char* kind, const char* fallback) {
+    return example.kind == kind ? lines : std::string(fallback);
+  };
+  return "korvand object document\npart: EXAMPLE\n" + section("part", "| PLOT 0, 0, 0\n") +
+         "action:\n" + section("action", "| COMPILE\n") + "camera:\n" +
+         section("camera", "| POSITION 0, 0, -10\n") + "light:\n" + section("light", "");
+}
+
+TEST(HelpText, EveryExampleInTheHelpPassesTheCheck) {
+  const auto examples = help_examples();
+  ASSERT_FALSE(examples.empty());
+  const fs::path directory =
+      fs::temp_directory_path() / ("korvand-help-examples-" + std::to_string(getpid()));
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  std::string files;
+  for (std::size_t i = 0; i < examples.size(); ++i) {
+    const HelpExample& example = examples[i];
+    const std::set<std::string> kinds{"part", "action", "camera", "light", "frame"};
+    EXPECT_TRUE(kinds.contains(example.kind)) << example.where << ": kind " << example.kind;
+    EXPECT_FALSE(example.lines.empty()) << example.where;
+    // Named after the example's place, so that a fault points back into the help source.
+    std::string name = example.where;
+    std::replace(name.begin(), name.end(), ':', '_');
+    std::ofstream(directory / (name + ".txt")) << document_for(example);
+    files += " '" + (directory / (name + ".txt")).string() + "'";
+  }
+  const fs::path output = directory / "output";
+  const std::string command = std::string(KORVAND_EMULATOR) + " '" + KORVAND_BINARY + "' check" +
+                              files + " > '" + output.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << contents(output);
+  fs::remove_all(directory);
 }
 
 }  // namespace
