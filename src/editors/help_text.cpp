@@ -243,7 +243,8 @@ std::optional<std::vector<std::string>> read_help_source(std::string_view utf8,
       const char32_t c = platform::next_utf8(rest);
       const auto code = platform::unicode_to_cp437(c);
       // A stand-in (Greek beta for the sharp s) would not come back as written.
-      if (!code || *code < first_character || c == U'\t' || platform::cp437_to_unicode(*code) != c) {
+      if (!code || *code < first_character || c == U'\t' ||
+          platform::cp437_to_unicode(*code) != c) {
         error = where + "a character that the help cannot show (U+" +
                 std::to_string(static_cast<unsigned long>(c)) + ")";
         return std::nullopt;

@@ -90,8 +90,8 @@ void show_help(textui::Console& console, const environment::Environment& environ
   // Both files come from the start directory, whatever directory the caller was in.
   const auto lexicon = platform::read_file(
       platform::find_file(environment.start_directory, lexicon_file), help::lexicon_capacity);
-  const auto text = platform::read_file(
-      platform::find_file(environment.start_directory, help_file), help::text_capacity);
+  const auto text = platform::read_file(platform::find_file(environment.start_directory, help_file),
+                                        help::text_capacity);
   if (!lexicon || !text) {
     textui::ask_key(console, "Help not available", attr::memory_error, level);
   } else {

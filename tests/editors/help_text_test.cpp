@@ -91,8 +91,8 @@ TEST(HelpText, FindingKeys) {
       std::vector<std::uint8_t>{'a', 'b', 0, 'c', 'd', 0, 179, 'C', 198, 0, 'C', 1, 179, 'D', 198},
       {});
   EXPECT_EQ(find_help_key(text, 0, marker_of(section_key('C'))), 2u);  // a line above it
-  EXPECT_EQ(find_help_key(text, 0, "ab"), 0u);       // within the first two bytes: the start
-  EXPECT_EQ(find_help_key(text, 0, "cd"), 0u);       // no line end before: the start
+  EXPECT_EQ(find_help_key(text, 0, "ab"), 0u);  // within the first two bytes: the start
+  EXPECT_EQ(find_help_key(text, 0, "cd"), 0u);  // no line end before: the start
   EXPECT_EQ(find_help_key(text, 0, marker_of(section_key('D'))), std::nullopt);  // after the end
   EXPECT_EQ(find_help_key(text, 7, marker_of(section_key('C'))), std::nullopt);
 }
@@ -105,7 +105,7 @@ TEST(HelpText, SourceFaults) {
   const Case cases[] = {
       {"ok\n\tno\n", "2: a character"},
       {"caf\xC3\xA9 \xE2\x82\xAC\n", "1: a character"},  // the euro sign has no code
-      {"\xCE\xB2\n", "1: a character"},  // beta would come back as the sharp s
+      {"\xCE\xB2\n", "1: a character"},                  // beta would come back as the sharp s
       {std::string(75, 'x') + "\n", "1: wider than 74"},
   };
   for (const Case& c : cases) {
@@ -119,9 +119,10 @@ TEST(HelpText, SourceFaults) {
 }
 
 TEST(HelpText, LexiconClipsLongWordsAndKeepsTheirNumbers) {
-  const std::string bytes = std::string("short") + '\0' + std::string(20, 'L') + '\0' + "next" + '\0';
-  const auto words = read_lexicon(
-      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  const std::string bytes =
+      std::string("short") + '\0' + std::string(20, 'L') + '\0' + "next" + '\0';
+  const auto words =
+      read_lexicon(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   ASSERT_EQ(words.size(), 3u);
   EXPECT_EQ(words[1], std::string(15, 'L'));
   EXPECT_EQ(words[2], "next");

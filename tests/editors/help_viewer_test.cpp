@@ -28,7 +28,7 @@ constexpr int first_column = level + 2;
 
 // Index, two sections and a subsection; the line above each marker is what the page opens on.
 const std::vector<std::string> sample = {
-    "▒▒▒▒ Index ▒▒▒▒",  // 0
+    "▒▒▒▒ Index ▒▒▒▒",   // 0
     "A Alpha  C Gamma",  // 1
     "",                  // 2
     "│A╞ Alpha",         // 3
