@@ -18,8 +18,8 @@ Subcommand add_init_command(CLI::App& parent) {
     bool force = false;
   };
   auto options = std::make_shared<Options>();
-  auto* app =
-      parent.add_subcommand("init", "make a workspace: KORVAND.CFG, KORVAND.RGB, KORVAND.FNF");
+  auto* app = parent.add_subcommand(
+      "init", "make a workspace: KORVAND.CFG, KORVAND.RGB, KORVAND.FNF and the help files");
   app->add_option("DIR", options->directory, "the workspace directory (default: .)");
   app->add_flag("--force", options->force, "overwrite existing files");
   return {app, [options] {

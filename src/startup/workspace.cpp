@@ -5,6 +5,7 @@
 
 #include "environment/environment.h"
 #include "platform/files.h"
+#include "startup/default_help.h"
 
 namespace korvand::startup {
 namespace {
@@ -42,7 +43,9 @@ int init_workspace(const fs::path& dir, bool force, std::string& message) {
   const auto chart = environment::default_color_chart();
   const DefaultFile files[] = {{environment::configuration_file, configuration},
                                {environment::color_chart_file, chart},
-                               {environment::font_file, bytes_of(environment::default_font())}};
+                               {environment::font_file, bytes_of(environment::default_font())},
+                               {"korvand.hlp", bytes_of(default_help_hlp())},
+                               {"korvand.lex", bytes_of(default_help_lex())}};
   int status = init_ok;
   for (const DefaultFile& file : files) {
     // An existing "korvand.cfg" counts: the program would read it, not ours.

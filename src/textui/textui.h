@@ -112,7 +112,9 @@ struct Console {
   struct Remembered {
     int chart_group = 0;  // the colour chart editor's selection: colour 16 * group + 15 - row
     int chart_row = 5;
-    int help_key = 0;  // the help viewer's last section or subsection key; 0 for the index
+    // The help viewer's last section or subsection key: 0 the index, a letter its section, a
+    // letter + 256 * digit character its subsection.
+    int help_key = 0;
   } remembered;
 };
 

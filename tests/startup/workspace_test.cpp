@@ -8,6 +8,7 @@
 
 #include "environment/environment.h"
 #include "platform/files.h"
+#include "startup/default_help.h"
 
 namespace korvand::startup {
 namespace {
@@ -42,7 +43,9 @@ TEST_F(InitWorkspace, WritesTheBuiltInDefaultsIntoANewDirectory) {
   EXPECT_EQ(read_text(dir / "KORVAND.CFG"), text_of(environment::default_configuration()));
   EXPECT_EQ(read_text(dir / "KORVAND.RGB"), text_of(environment::default_color_chart()));
   EXPECT_EQ(read_text(dir / "KORVAND.FNF"), std::string(environment::default_font()));
-  for (const char* name : {"KORVAND.CFG", "KORVAND.RGB", "KORVAND.FNF"}) {
+  EXPECT_EQ(read_text(dir / "korvand.hlp"), std::string(default_help_hlp()));
+  EXPECT_EQ(read_text(dir / "korvand.lex"), std::string(default_help_lex()));
+  for (const char* name : {"KORVAND.CFG", "KORVAND.RGB", "KORVAND.FNF", "korvand.hlp"}) {
     EXPECT_NE(message.find(name), std::string::npos) << message;
   }
 
