@@ -26,4 +26,8 @@ int edit_details(textui::Console& console, environment::Environment& environment
                  std::string_view group_name, documents::DetailText& lines, int capacity, int type,
                  int level, bool& saved);
 
+// The same for a group (types 1 and 2, capacity of a group): the name row edits the group's name.
+int edit_group_details(textui::Console& console, environment::Environment& environment,
+                       documents::DetailGroup& group, int type, int level, bool& saved);
+
 }  // namespace korvand::editors
