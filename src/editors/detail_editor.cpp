@@ -153,8 +153,12 @@ class DetailEditor {
     const int ended = textui::edit_field(console_, work, left(), screen_row, longest_line,
                                          textui::FieldKind::detail_line, saved_);
     if (index >= count()) {
-      lines_.push_back(std::move(work));
-      saved_ = false;
+      // Only a typed text or Enter makes the new line, so that the keys of an empty section
+      // (F8, Ctrl-Ins, the arrows) find no line there.
+      if (!work.empty() || ended == key::enter) {
+        lines_.push_back(std::move(work));
+        saved_ = false;
+      }
       if (ended == key::enter) console_.field = {};
       return ended;
     }
@@ -551,9 +555,9 @@ class DetailEditor {
     const int index = current();
     if (index < 0 || index >= count()) return;
     if (!yes(textui::ask_key(console_, "Recall block ? (Y/N)", attr::message, level_))) return;
-    remove_trailing_empty(index);
     const std::optional<DetailText> stored = recall_lines(environment_.start_directory);
     if (!stored) return;
+    remove_trailing_empty(index);
     for (const std::string& text : *stored) {
       if (full()) break;
       insert_line(current(), text);
