@@ -21,9 +21,14 @@ inline constexpr int frame = 6;
 
 // Edits lines in place (at most capacity of them) and returns the new line count. The caller has
 // drawn the page at level and the section title; it removes the page afterwards. group_name is
-// shown on the name row of types 1 and 2. saved is cleared when a line changes.
+// shown on the name row of types 1 and 2 (a name changed there is dropped: edit_group_details
+// keeps it). saved is cleared when a line changes.
 int edit_details(textui::Console& console, environment::Environment& environment,
                  std::string_view group_name, documents::DetailText& lines, int capacity, int type,
                  int level, bool& saved);
+
+// The same for a group (types 1 and 2, capacity of a group): the name row edits the group's name.
+int edit_group_details(textui::Console& console, environment::Environment& environment,
+                       documents::DetailGroup& group, int type, int level, bool& saved);
 
 }  // namespace korvand::editors
