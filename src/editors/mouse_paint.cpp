@@ -91,6 +91,12 @@ int ending_code(platform::Keyboard::Stroke stroke) {
   return stroke.scan - first_function_scan;
 }
 
+// A button counts while it is held, and once for a press too short to be seen held.
+bool button_down(platform::Machine& machine, platform::MouseButton button) {
+  const bool pressed = machine.read_button_presses(button) > 0;
+  return machine.button_held(button) || pressed;
+}
+
 }  // namespace
 
 bool paint_with_mouse(textui::Console& console, render::Screen& screen,
@@ -109,8 +115,8 @@ bool paint_with_mouse(textui::Console& console, render::Screen& screen,
   while (code == 0) {
     machine.wait_for_input(wait_slice_ms);
     move(pointer, machine.read_mouse_motion());
-    const bool left = machine.read_button_presses(platform::MouseButton::left) > 0;
-    const bool right = machine.read_button_presses(platform::MouseButton::right) > 0;
+    const bool left = button_down(machine, platform::MouseButton::left);
+    const bool right = button_down(machine, platform::MouseButton::right);
     std::uint8_t& under = screen[pixel_index(pointer.column(), pointer.row())];
     if (left && !right) {
       hide(pointer, screen);

@@ -18,10 +18,11 @@ inline constexpr int paint_mickeys_horizontal = 4;
 inline constexpr int paint_mickeys_vertical = 8;
 
 // Resets the mouse and lets the user paint on screen, starting with the pointer at paint's x and
-// y (y counted from the bottom row up) and the colour paint.colour: a left press paints the pixel
-// under the pointer, a right press takes its colour, any key ends. paint then holds where the
-// pointer ended and the colour. An Esc that ended it is raised as code 27, so the run stops.
-// False, with nothing done, when there is no mouse. The screen is left without the pointer.
+// y (y counted from the bottom row up) and the colour paint.colour: the left button, pressed or
+// held, paints the pixel under the pointer, the right one takes its colour, any key ends. paint
+// then holds where the pointer ended and the colour. An Esc that ended it is raised as code 27, so
+// the run stops. False, with nothing done, when there is no mouse. The screen is left without the
+// pointer.
 bool paint_with_mouse(textui::Console& console, render::Screen& screen,
                       frameedit::MousePaint& paint);
 

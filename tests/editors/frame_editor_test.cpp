@@ -216,6 +216,22 @@ TEST_F(FrameEditorScreen, MousePaintsAndPicksColoursAndHandsBackWhereItEnded) {
   EXPECT_TRUE(machine.video().pixels == expected) << "painted pixels, and no pointer left behind";
 }
 
+TEST_F(FrameEditorScreen, HoldingTheLeftButtonPaintsAlongTheWay) {
+  write_document({"C = 12", "MOUSE X, Y COLOR C"});
+  RecordingMachine machine(std::string(open_demo) +
+                               "key f8\npress left\nmouse 8 0\nmouse 8 0\nrelease left\n"
+                               "mouse 8 0\nkey enter\nkey enter\n" +
+                               leave,
+                           message_row);
+  textui::Console console(machine);
+  EXPECT_TRUE(run(console));
+  const auto& video = machine.video();
+  EXPECT_EQ((std::vector<int>{pixel(video, 0, 0), pixel(video, 1, 0), pixel(video, 2, 0),
+                              pixel(video, 3, 0)}),
+            (std::vector<int>{12, 12, 12, 0}))
+      << "painted while held, not after the release";
+}
+
 TEST_F(FrameEditorScreen, EscWhilePaintingBreaksTheRun) {
   write_document({"MOUSE X, Y COLOR C", "SCREEN 9"});
   RecordingMachine machine(
