@@ -1,5 +1,8 @@
 #include "editors/frame_editor.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "colorchart/chart_editor.h"
