@@ -233,21 +233,22 @@ TEST_F(FrameEditorScreen, HoldingTheLeftButtonPaintsAlongTheWay) {
 }
 
 TEST_F(FrameEditorScreen, EscWhilePaintingBreaksTheRun) {
-  write_document({"MOUSE X, Y COLOR C", "SCREEN 9"});
+  write_document({"C = 5", "MOUSE X, Y COLOR C", "SCREEN 9"});
   RecordingMachine machine(
       std::string(open_demo) + "key f8\nclick left\nkey esc\nkey enter\n" + leave, message_row);
   textui::Console console(machine);
   EXPECT_TRUE(run(console));
   EXPECT_EQ(boxes(machine),
             (std::vector<std::string>{"User interrupt", "Exit video frame editor ? (Y/N)"}));
-  EXPECT_EQ(pixel(machine.video(), 0, 0), 0) << "painted at the start, colour 0; no SCREEN 9";
+  EXPECT_EQ(pixel(machine.video(), 0, 0), 5) << "painted before the Esc";
+  EXPECT_EQ(pixel(machine.video(), 100, 100), 0) << "the run stopped before SCREEN 9";
 }
 
 TEST_F(FrameEditorScreen, ColorchartGivesTheChosenColourAndKeepsThePicture) {
   write_document({"SCREEN 3", "COLORCHART V", "PIXEL 0, 0 = V"});
   // The keys choose a colour in the chart editor; where they are not taken there, they answer
   // the report. Whatever follows is cut off when the script ends.
-  BusyMachine machine(std::string(open_demo) + "key f8\nkey right\nkey enter\n", 0);
+  RecordingMachine machine(std::string(open_demo) + "key f8\nkey right\nkey enter\n", message_row);
   textui::Console console(machine);
   run(console);
   const int chosen = 16 * console.remembered.chart_group + 15 - console.remembered.chart_row;
