@@ -137,6 +137,9 @@ class Machine : public BreakChannel {
   virtual MouseMotion read_mouse_motion() = 0;
   // Presses of the button since the last query of that button.
   virtual int read_button_presses(MouseButton button) = 0;
+  // Whether the button is held down now. A backend that cannot tell answers false, and then
+  // only the presses count.
+  virtual bool button_held(MouseButton /*button*/) { return false; }
 
   virtual std::uint64_t milliseconds() = 0;
   virtual LocalTime local_time() = 0;

@@ -73,6 +73,20 @@ TEST(KeyScript, OtherCommandsAndComments) {
   EXPECT_EQ(script->commands[5].name, "menu");
 }
 
+TEST(KeyScript, AHeldButtonCountsOnePressUntilReleased) {
+  std::string error;
+  auto script = parse_key_script("press left\npress left\nrelease left\n", error);
+  ASSERT_TRUE(script) << error;
+  HeadlessMachine machine(*script, LocalTime{});
+  machine.wait_for_input(0);
+  EXPECT_TRUE(machine.button_held(MouseButton::left));
+  EXPECT_FALSE(machine.button_held(MouseButton::right));
+  machine.wait_for_input(0);
+  EXPECT_EQ(machine.read_button_presses(MouseButton::left), 1) << "held on, not pressed again";
+  machine.wait_for_input(0);
+  EXPECT_FALSE(machine.button_held(MouseButton::left));
+}
+
 TEST(KeyScript, FaultsNameTheirLine) {
   struct Case {
     const char* text;
@@ -86,6 +100,8 @@ TEST(KeyScript, FaultsNameTheirLine) {
       {"ctrl sideways\n", "line 1"},
       {"key 512\n", "line 1"},
       {"click middle\n", "line 1"},
+      {"press\n", "line 1"},
+      {"release left right\n", "line 1"},
   };
   for (const auto& c : cases) {
     std::string error;

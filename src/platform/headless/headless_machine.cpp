@@ -178,6 +178,13 @@ void HeadlessMachine::apply(const Command& command) {
     case Command::Kind::click:
       ++(command.button == MouseButton::left ? left_presses_ : right_presses_);
       break;
+    case Command::Kind::button: {
+      const bool left = command.button == MouseButton::left;
+      bool& held = left ? left_held_ : right_held_;
+      if (command.held && !held) ++(left ? left_presses_ : right_presses_);
+      held = command.held;
+      break;
+    }
     case Command::Kind::wait:
       clock_ms_ += command.ms;
       break;

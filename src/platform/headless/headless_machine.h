@@ -15,12 +15,12 @@ namespace korvand::platform::headless {
 
 // One step of a key script.
 struct Command {
-  enum class Kind { key, ctrl, mouse, click, wait, snap };
+  enum class Kind { key, ctrl, mouse, click, button, wait, snap };
   Kind kind = Kind::key;
   Keyboard::Stroke stroke;                 // key: a character or an extended scan code
-  bool held = false;                       // ctrl
+  bool held = false;                       // ctrl, button: down or up
   MouseMotion motion;                      // mouse
-  MouseButton button = MouseButton::left;  // click
+  MouseButton button = MouseButton::left;  // click, button
   std::uint64_t ms = 0;                    // wait
   std::string name;                        // snap
 };
@@ -47,6 +47,9 @@ class HeadlessMachine : public Machine {
   bool reset_mouse() override { return true; }
   MouseMotion read_mouse_motion() override;
   int read_button_presses(MouseButton button) override;
+  bool button_held(MouseButton button) override {
+    return button == MouseButton::left ? left_held_ : right_held_;
+  }
   std::uint64_t milliseconds() override { return clock_ms_; }
   LocalTime local_time() override;
   void wait_for_input(int max_ms) override;
@@ -70,6 +73,8 @@ class HeadlessMachine : public Machine {
   MouseMotion motion_;
   int left_presses_ = 0;
   int right_presses_ = 0;
+  bool left_held_ = false;
+  bool right_held_ = false;
   std::vector<std::string> console_;
 };
 

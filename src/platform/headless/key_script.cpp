@@ -1,6 +1,6 @@
 // The key-script language of the headless machine, one command a line:
 //   type TEXT | key NAME | key N | ctrl down | ctrl up | mouse DX DY | click left | click right
-//   wait MS | snap NAME
+//   press left | press right | release left | release right | wait MS | snap NAME
 // A line whose first non-blank character is "#" is a comment; so is " #..." after any command
 // but type, whose text is taken to the end of the line.
 
@@ -158,6 +158,15 @@ bool parse_line(std::string_view line, std::vector<Command>& commands, std::stri
     Command command;
     command.kind = Command::Kind::click;
     command.button = lower(first) == "left" ? MouseButton::left : MouseButton::right;
+    commands.push_back(command);
+    return true;
+  }
+  if ((verb == "press" || verb == "release") && one_argument &&
+      (lower(first) == "left" || lower(first) == "right")) {
+    Command command;
+    command.kind = Command::Kind::button;
+    command.button = lower(first) == "left" ? MouseButton::left : MouseButton::right;
+    command.held = verb == "press";
     commands.push_back(command);
     return true;
   }

@@ -236,6 +236,12 @@ int SdlMachine::read_button_presses(MouseButton button) {
   return count;
 }
 
+bool SdlMachine::button_held(MouseButton button) {
+  if (!has_window()) return false;
+  const Uint32 mask = SDL_BUTTON(button == MouseButton::left ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT);
+  return (SDL_GetMouseState(nullptr, nullptr) & mask) != 0;
+}
+
 std::uint64_t SdlMachine::milliseconds() {
   return ticks_since(start_);
 }

@@ -44,6 +44,7 @@ class SdlMachine : public Machine {
   bool reset_mouse() override;
   MouseMotion read_mouse_motion() override;
   int read_button_presses(MouseButton button) override;
+  bool button_held(MouseButton button) override;
   std::uint64_t milliseconds() override;
   LocalTime local_time() override;
   void wait_for_input(int max_ms) override;
