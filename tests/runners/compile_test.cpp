@@ -135,6 +135,20 @@ TEST_F(CompileFixture, ContinuingGoesOnWithTheGlobalsOfTheLastFrame) {
   EXPECT_EQ(pixel(7, 7, 1), 108);
 }
 
+TEST_F(CompileFixture, ContinuingOnThreadsStartsFromTheCompileState) {
+  job.frames = 5;
+  compile();
+  job.frames = 8;
+  const CompileOutcome outcome =
+      compile_frames(job, existing(ExistingVideo::continue_compile), directories, environment,
+                     draw_state, channel, hooks, 3);
+  EXPECT_FALSE(outcome.broken);
+  EXPECT_EQ(outcome.frames_written, 3);
+  ASSERT_EQ(frames_in(video()), 8);
+  EXPECT_EQ(pixel(5, 5, 1), 106);  // KK was 105 after frame 4
+  EXPECT_EQ(pixel(7, 7, 1), 108);
+}
+
 TEST_F(CompileFixture, ContinuingAFileWithEnoughFramesWritesNothing) {
   compile();
   const CompileStart start = existing(ExistingVideo::continue_compile);
