@@ -75,6 +75,7 @@ class PlanBuilder {
         break;
       }
       if (code == value_item) plan_.steps.push_back(load);
+      if (load.op == PlanStep::load_global && code == value_item) may_fail_ = true;
       items_[count_] = Slot{code, reg()};
       ++count_;
     }
@@ -82,13 +83,16 @@ class PlanBuilder {
   }
 
   // The passes of the reduction, each opened by its error test; a pass that removes nothing
-  // ends it, as it ends the reduction.
+  // ends it, as it ends the reduction. The count is 0 on entry and only steps that can count an
+  // error raise it: a test before the first of them could never stop anything and is left out.
   void reduce() {
     while (count_ > 1) {
-      PlanStep test;
-      test.op = PlanStep::pass;
-      test.target = first_value();
-      plan_.steps.push_back(test);
+      if (may_fail_) {
+        PlanStep test;
+        test.op = PlanStep::pass;
+        test.target = first_value();
+        plan_.steps.push_back(test);
+      }
       const std::size_t before = count_;
       reduce_window();
       if (count_ == before) break;
@@ -124,6 +128,7 @@ class PlanBuilder {
   // The step writes the register of the item at `at`, which becomes a value; width - 1 items
   // after it go.
   void collapse(std::size_t at, std::size_t width, PlanStep step, std::size_t& end) {
+    if (can_fail(step)) may_fail_ = true;
     step.target = items_[at].reg;
     plan_.steps.push_back(step);
     items_[at].code = value_item;
@@ -193,10 +198,30 @@ class PlanBuilder {
     count_ -= 2;
   }
 
+  // Whether the step can count an error (an overflow only raises code 18, which stops nothing
+  // here).
+  static bool can_fail(const PlanStep& step) {
+    switch (step.op) {
+      case PlanStep::array_one:
+      case PlanStep::array_two:
+      case PlanStep::power:
+        return true;
+      case PlanStep::product:
+        return step.detail == symbol::divide;
+      case PlanStep::function:
+        return step.detail == function::tan || step.detail == function::asin ||
+               step.detail == function::acos || step.detail == function::sqrt ||
+               step.detail == function::loge || step.detail == function::log;
+      default:
+        return false;
+    }
+  }
+
   LineRef line_;
   ExpressionPlan& plan_;
   std::array<Slot, max_items> items_{};
   std::size_t count_ = 0;
+  bool may_fail_ = false;  // a step so far can count an error
 };
 
 }  // namespace

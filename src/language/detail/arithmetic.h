@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "language/codes.h"
 #include "language/variables.h"
@@ -50,8 +51,64 @@ inline float product(VariableSet& set, std::uint8_t op, float left, float right)
 inline float sum(VariableSet& set, std::uint8_t op, float left, float right) {
   return checked(set, op == symbol::plus ? double{left} + right : double{left} - right);
 }
+// A domain error keeps the argument; the set's value is of no use then anyway.
+float domain_error(VariableSet& set, std::string_view message, float argument);
+
+inline constexpr double half_pi = 1.5707963267948966;
+
 // The built-in function of that code; a domain error keeps the argument.
-float function_value(VariableSet& set, std::uint8_t function, float argument);
+inline float function_value(VariableSet& set, std::uint8_t function, float argument) {
+  const double x = argument;
+  switch (function) {
+    case function::sin:
+      return checked(set, std::sin(x));
+    case function::cos:
+      return checked(set, std::cos(x));
+    case function::tan:
+      if (!(x > -half_pi && x < half_pi)) {
+        return domain_error(set, "-90\xF8 < tan < 90\xF8", argument);
+      }
+      return checked(set, std::tan(x));
+    case function::asin:
+      if (!(x >= -1.0 && x <= 1.0)) return domain_error(set, "-1 < asin < 1", argument);
+      return checked(set, std::asin(x));
+    case function::acos:
+      if (!(x >= -1.0 && x <= 1.0)) return domain_error(set, "-1 < acos < 1", argument);
+      return checked(set, std::acos(x));
+    case function::atan:
+      return checked(set, std::atan(x));
+    case function::hsin:
+      return checked(set, std::sinh(x));
+    case function::hcos:
+      return checked(set, std::cosh(x));
+    case function::htan:
+      return checked(set, std::tanh(x));
+    case function::sqrt:
+      if (x < 0.0) return domain_error(set, "Square root negative", argument);
+      return checked(set, std::sqrt(x));
+    case function::loge:
+      if (x <= 0.0) return domain_error(set, "Log zero or negative", argument);
+      return checked(set, std::log(x));
+    case function::log:
+      if (x <= 0.0) return domain_error(set, "Log zero or negative", argument);
+      return checked(set, std::log10(x));
+    case function::abs:
+      return checked(set, std::fabs(x));
+    case function::int_:
+      return checked(set, std::floor(x));
+    case function::group:
+      return checked(set, std::floor(x / 16.0));
+    case function::shade:
+      return checked(set, std::floor(x) - 16.0 * std::floor(x / 16.0));
+    case function::frac:
+      return checked(set, x - std::floor(x));
+    case function::mod:
+      return x > 0.0 ? 1.0f : (x < 0.0 ? -1.0f : 0.0f);
+    default:
+      return argument;  // codes the tokenizer never produces
+  }
+}
+
 // The element of the letter's array at first, or at (first, second); 0 with an error when there
 // is none.
 float array_element(VariableSet& set, std::uint8_t letter, float first, float second,
