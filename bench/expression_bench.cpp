@@ -70,7 +70,8 @@ void interpreted_lighting(benchmark::State& state) {
   set.letters[1] = inputs.b;
   set.letters[2] = inputs.c;
   set.letters[3] = inputs.d;
-  const LineRef line{*tokens, text};
+  ExpressionPlans plans;  // as a tokenised line of a section keeps them
+  const LineRef line{*tokens, text, &plans};
 
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -108,7 +109,8 @@ void interpreted_simple(benchmark::State& state) {
   QuietChannel channel;
   RunContext context{channel, {}, {}};
   VariableSet set = create_variable_set(nullptr, context);
-  const LineRef line{*tokens, text};
+  ExpressionPlans plans;
+  const LineRef line{*tokens, text, &plans};
   for (auto _ : state) {
     evaluate_expression(line, 0, set);
     use(set.value);

@@ -62,6 +62,9 @@ Subcommand add_compile_command(CLI::App& parent) {
       app->add_flag("--continue", flags->resume, "go on after the last frame of an existing video");
   auto* append =
       app->add_flag("--append", flags->append, "add all frames after those of an existing video");
+  app->add_option("-j,--jobs", request->threads,
+                  "frames drawn at once (default: one for each core; 1: one after another)")
+      ->check(CLI::NonNegativeNumber);
   restart->excludes(resume, append);
   resume->excludes(append);
   return {app, [=] {

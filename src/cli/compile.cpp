@@ -1,15 +1,18 @@
-// korvand compile ANIMATION [-o VIDEO.VDO] [--restart | --continue | --append]
+// korvand compile ANIMATION [-o VIDEO.VDO] [-j N] [--restart | --continue | --append]
 
 #include "cli/compile.h"
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "cli/commands.h"
 #include "cli/document_input.h"
@@ -125,6 +128,14 @@ int prepare(Compile& compile) {
   return exit_success;
 }
 
+// The cores this process may run on (taskset narrows them), not all the machine has.
+int thread_count(const CompileRequest& request) {
+  if (request.threads > 0) return request.threads;
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 std::string existing_video_message(const fs::path& path, int frames) {
   return path.string() + " already holds " + std::to_string(frames) +
          " frames: give --restart to compile it anew, --continue to go on after its last frame, "
@@ -167,7 +178,8 @@ int run(Compile& compile, const InterruptCount& interrupts,
     progress.frame_done(frame);
   };
   const runners::CompileOutcome outcome = runners::compile_frames(
-      compile.job, start, compile.directories, runner, environment.draw_state, channel, hooks);
+      compile.job, start, compile.directories, runner, environment.draw_state, channel, hooks,
+      thread_count(compile.request));
   const int frames_done = start.first_frame + outcome.frames_written;
   progress.finish();
 

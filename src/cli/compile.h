@@ -17,6 +17,7 @@ struct CompileRequest {
   std::filesystem::path output;  // NAME.VDO; empty: the animation's video name in its directory
   ExistingChoice existing = ExistingChoice::refuse;
   bool progress = false;  // a progress line on stderr
+  int threads = 0;        // frames drawn at once; 0: one for each core the process may use
 };
 
 // Messages on stderr, a summary on stdout; returns the exit status. frame_drawn sees each frame

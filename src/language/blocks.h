@@ -19,6 +19,7 @@
 #include <string>
 
 #include "language/draw_state.h"
+#include "language/expression_plan.h"
 #include "language/tokens.h"
 #include "language/variables.h"
 #include "platform/break_channel.h"
@@ -29,8 +30,9 @@ namespace korvand::language {
 struct DetailLine {
   std::string text;
   TokenLine tokens;
+  ExpressionPlans plans{};  // made as the line's expressions are first evaluated
 
-  LineRef ref() { return {tokens, text}; }
+  LineRef ref() { return {tokens, text, &plans}; }
 };
 
 inline constexpr std::size_t max_linked_lines = 255;

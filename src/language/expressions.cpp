@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "language/codes.h"
+#include "language/detail/arithmetic.h"
+#include "language/expression_plan.h"
 #include "language/random.h"
 #include "language/variables.h"
 
@@ -28,7 +30,6 @@ struct Item {
   float value;
 };
 
-constexpr double half_pi = 1.5707963267948966;
 constexpr double random_scale = 1.0 / 32768.0;
 
 // Which reduction steps a window needs; a pass skips the others, as they could change nothing.
@@ -61,6 +62,68 @@ constexpr bool is_closer(std::uint8_t code) {
   return code == symbol::close || code == symbol::close_bracket;
 }
 
+}  // namespace
+
+namespace detail {
+
+float out_of_range(VariableSet& set) {
+  if (set.run != nullptr) set.run->channel.raise(pending_code::math_error);
+  return 0.0f;
+}
+
+float domain_error(VariableSet& set, std::string_view message, float argument) {
+  count_error(set, message);
+  return argument;
+}
+
+float array_element(VariableSet& set, std::uint8_t letter, float first, float second,
+                    bool two_indices) {
+  const ArrayVariable& array = set.arrays[letter - 'A'];
+  if (!array.allocated()) {
+    count_error(set, "Array not dimensioned");
+    return 0.0f;
+  }
+  const std::optional<std::size_t> position =
+      two_indices ? element_position(array, first, second) : element_position(array, first);
+  if (!position) {
+    count_error(set, "Array index out of range");
+    return 0.0f;
+  }
+  if (array.type == ArrayType::char_array) {
+    return static_cast<unsigned char>(array.chars[*position]);
+  }
+  return array.floats[*position];
+}
+
+float random_fraction(VariableSet& set) {
+  if (set.run == nullptr) return 0.0f;
+  return static_cast<float>(next_random(set.run->random) * random_scale);
+}
+
+float global_value(LineRef line, std::size_t index, VariableSet& set) {
+  AnimationGlobals* globals = set.globals;
+  if (globals == nullptr) {
+    count_error(set, "Cannot use global variable");
+    return 0.0f;
+  }
+  const std::span<char> name = token_text(line, index);
+  const int defined = std::clamp<int>(globals->global_count, 0, static_cast<int>(max_globals));
+  for (int slot = 0; slot < defined; ++slot) {
+    if (match_name(name, globals->global_names[slot])) return globals->global_values[slot];
+  }
+  count_error(set, "Variable ");
+  const auto letters = std::find_if_not(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+  set.message.append(std::string_view(name.data(), letters - name.begin()));
+  set.message.append(" undefined");
+  return 0.0f;
+}
+
+}  // namespace detail
+
+namespace {
+
 class Evaluation {
  public:
   Evaluation(LineRef line, VariableSet& set) : line_(line), set_(set) {}
@@ -88,9 +151,9 @@ class Evaluation {
       } else if (c == code::count) {
         item.value = set_.count;
       } else if (c == code::rnd) {
-        item.value = random_fraction();
+        item.value = detail::random_fraction(set_);
       } else if (c == code::name) {
-        item.value = global_value(index);
+        item.value = detail::global_value(line_, index, set_);
       } else if (c == symbol::open_bracket) {
         item.code = c;
         ++depth;
@@ -159,29 +222,11 @@ class Evaluation {
     for (std::size_t i = start; i + 1 < end; ++i) {
       if (!is_letter_code(items_[i].code) || !is_value(i + 1)) continue;
       const bool two_indices = is_value_at(i + 2, end);
-      const ArrayVariable& array = set_.arrays[items_[i].code - 'A'];
       const float element =
-          two_indices ? read_element(array, items_[i + 1].value, items_[i + 2].value, true)
-                      : read_element(array, items_[i + 1].value, 0.0f, false);
+          detail::array_element(set_, items_[i].code, items_[i + 1].value,
+                                two_indices ? items_[i + 2].value : 0.0f, two_indices);
       collapse(i, two_indices ? 3 : 2, element, end);
     }
-  }
-
-  float read_element(const ArrayVariable& array, float first, float second, bool two_indices) {
-    if (!array.allocated()) {
-      count_error(set_, "Array not dimensioned");
-      return 0.0f;
-    }
-    const std::optional<std::size_t> position =
-        two_indices ? element_position(array, first, second) : element_position(array, first);
-    if (!position) {
-      count_error(set_, "Array index out of range");
-      return 0.0f;
-    }
-    if (array.type == ArrayType::char_array) {
-      return static_cast<unsigned char>(array.chars[*position]);
-    }
-    return array.floats[*position];
   }
 
   // A minus is unary where no value (or closing bracket) stands before it.
@@ -210,111 +255,30 @@ class Evaluation {
   }
 
   void raise_powers(std::size_t start, std::size_t& end) {
-    sweep_binary(start, end, symbol::power, symbol::power,
-                 [this](std::uint8_t, float left, float right) { return power(left, right); });
+    sweep_binary(
+        start, end, symbol::power, symbol::power,
+        [this](std::uint8_t, float left, float right) { return detail::power(set_, left, right); });
   }
 
   void multiply(std::size_t start, std::size_t& end) {
     sweep_binary(start, end, symbol::times, symbol::divide,
                  [this](std::uint8_t op, float left, float right) {
-                   if (op == symbol::times) return checked(double{left} * right);
-                   if (right == 0.0f) {
-                     count_error(set_, "Divide by zero");
-                     return left;
-                   }
-                   return checked(double{left} / right);
+                   return detail::product(set_, op, left, right);
                  });
   }
 
   void add(std::size_t start, std::size_t& end) {
     sweep_binary(start, end, symbol::plus, symbol::minus,
                  [this](std::uint8_t op, float left, float right) {
-                   return checked(op == symbol::plus ? double{left} + right : double{left} - right);
+                   return detail::sum(set_, op, left, right);
                  });
   }
 
   void apply_functions(std::size_t start, std::size_t& end) {
     for (std::size_t i = start; i + 1 < end; ++i) {
       if (!is_function_code(items_[i].code) || !is_value(i + 1)) continue;
-      collapse(i, 2, function_value(items_[i].code, items_[i + 1].value), end);
+      collapse(i, 2, detail::function_value(set_, items_[i].code, items_[i + 1].value), end);
     }
-  }
-
-  float power(float left, float right) {
-    const double base = left;
-    const double exponent = right;
-    if (base == 0.0 && exponent <= 0.0) {
-      count_error(set_, "zero or negative ^ zero");
-      return left;
-    }
-    if (base < 0.0 && exponent != std::floor(exponent)) {
-      count_error(set_, "negative ^ fractional");
-      return left;
-    }
-    return checked(std::pow(base, exponent));
-  }
-
-  // A domain error keeps the argument; the set's value is of no use then anyway.
-  float domain_error(std::string_view message, float argument) {
-    count_error(set_, message);
-    return argument;
-  }
-
-  float function_value(std::uint8_t function, float argument) {
-    const double x = argument;
-    switch (function) {
-      case function::sin:
-        return checked(std::sin(x));
-      case function::cos:
-        return checked(std::cos(x));
-      case function::tan:
-        if (!(x > -half_pi && x < half_pi)) return domain_error("-90\xF8 < tan < 90\xF8", argument);
-        return checked(std::tan(x));
-      case function::asin:
-        if (!(x >= -1.0 && x <= 1.0)) return domain_error("-1 < asin < 1", argument);
-        return checked(std::asin(x));
-      case function::acos:
-        if (!(x >= -1.0 && x <= 1.0)) return domain_error("-1 < acos < 1", argument);
-        return checked(std::acos(x));
-      case function::atan:
-        return checked(std::atan(x));
-      case function::hsin:
-        return checked(std::sinh(x));
-      case function::hcos:
-        return checked(std::cosh(x));
-      case function::htan:
-        return checked(std::tanh(x));
-      case function::sqrt:
-        if (x < 0.0) return domain_error("Square root negative", argument);
-        return checked(std::sqrt(x));
-      case function::loge:
-        if (x <= 0.0) return domain_error("Log zero or negative", argument);
-        return checked(std::log(x));
-      case function::log:
-        if (x <= 0.0) return domain_error("Log zero or negative", argument);
-        return checked(std::log10(x));
-      case function::abs:
-        return checked(std::fabs(x));
-      case function::int_:
-        return checked(std::floor(x));
-      case function::group:
-        return checked(std::floor(x / 16.0));
-      case function::shade:
-        return checked(std::floor(x) - 16.0 * std::floor(x / 16.0));
-      case function::frac:
-        return checked(x - std::floor(x));
-      case function::mod:
-        return x > 0.0 ? 1.0f : (x < 0.0 ? -1.0f : 0.0f);
-      default:
-        return argument;  // codes the tokenizer never produces
-    }
-  }
-
-  // A result beyond the float range, or not a number, becomes 0 with code 18.
-  float checked(double result) {
-    if (std::fabs(result) <= FLT_MAX) return static_cast<float>(result);
-    if (set_.run != nullptr) set_.run->channel.raise(pending_code::math_error);
-    return 0.0f;
   }
 
   void remove_brackets(std::size_t start, std::uint8_t opener, std::uint8_t closer) {
@@ -323,31 +287,6 @@ class Evaluation {
     items_[start] = items_[start + 1];
     std::copy(items_.begin() + start + 3, items_.begin() + count_, items_.begin() + start + 1);
     count_ -= 2;
-  }
-
-  float random_fraction() {
-    if (set_.run == nullptr) return 0.0f;
-    return static_cast<float>(next_random(set_.run->random) * random_scale);
-  }
-
-  float global_value(std::size_t index) {
-    AnimationGlobals* globals = set_.globals;
-    if (globals == nullptr) {
-      count_error(set_, "Cannot use global variable");
-      return 0.0f;
-    }
-    const std::span<char> name = token_text(line_, index);
-    const int defined = std::clamp<int>(globals->global_count, 0, static_cast<int>(max_globals));
-    for (int slot = 0; slot < defined; ++slot) {
-      if (match_name(name, globals->global_names[slot])) return globals->global_values[slot];
-    }
-    count_error(set_, "Variable ");
-    const auto letters = std::find_if_not(name.begin(), name.end(), [](char c) {
-      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    });
-    set_.message.append(std::string_view(name.data(), letters - name.begin()));
-    set_.message.append(" undefined");
-    return 0.0f;
   }
 
   LineRef line_;
@@ -410,6 +349,16 @@ int truncate_modulo(float value, double modulus) {
 }  // namespace
 
 std::size_t evaluate_expression(LineRef line, std::size_t index, VariableSet& set) {
+  if (set.errors != 0) return index;
+  if (line.plans != nullptr) {
+    const ExpressionPlan& plan = line.plans->plan(line, index);
+    run_expression_plan(plan, line, set);
+    return plan.next;
+  }
+  return reduce_expression(line, index, set);
+}
+
+std::size_t reduce_expression(LineRef line, std::size_t index, VariableSet& set) {
   if (set.errors != 0) return index;
   Evaluation evaluation(line, set);
   const std::size_t next = evaluation.collect(index);

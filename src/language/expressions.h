@@ -23,7 +23,12 @@ inline constexpr std::size_t max_items = 100;
 // operand, operator or bracket, and before a `]` that closes no `[` of its own. With set.errors
 // not zero on entry nothing is evaluated and index is returned. An expression with no operand
 // at all has the value 0. Allocates nothing.
+// A line that keeps plans (LineRef::plans) is evaluated from the plan of the expression, made
+// the first time; any other is reduced from its tokens (reduce_expression). Both give the same.
 std::size_t evaluate_expression(LineRef line, std::size_t index, VariableSet& set);
+
+// The expression reduced from its tokens, pass by pass, as evaluate_expression defines it.
+std::size_t reduce_expression(LineRef line, std::size_t index, VariableSet& set);
 
 // condition := group { OR group }; group := chain { AND chain };
 // chain := expression comparison expression { comparison expression }

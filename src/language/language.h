@@ -3,6 +3,7 @@
 
 #include "language/codes.h"
 #include "language/data_files.h"
+#include "language/expression_plan.h"
 #include "language/expressions.h"
 #include "language/random.h"
 #include "language/strings.h"

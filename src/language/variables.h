@@ -32,11 +32,16 @@ inline constexpr int statement_error = 24;   // the DrawState line message
 inline constexpr int string_error = 28;      // the set's string_errors counter, with its message
 }  // namespace pending_code
 
+class ExpressionPlans;
+
 // A tokenised line and the text its string, name and label tokens refer into. Evaluation may
 // upper-case a global's name in that text, as the tokenizer upper-cases letters.
 struct LineRef {
   const TokenLine& tokens;
   std::string& text;
+  // Where the line keeps the plans of its expressions (expression_plan.h); without it each
+  // expression is reduced from its tokens.
+  ExpressionPlans* plans = nullptr;
 
   // The terminator past the last token, so that no reader runs off the line.
   std::uint8_t code(std::size_t index) const {

@@ -84,6 +84,7 @@ bool name_begins_with(std::string_view name, std::string_view text) {
 
 void compile_line(ActionRun& run, int index) {
   language::LineRef ref = run.line(index).ref();
+  if (!run.frame.draw_parts) return;
   platform::BreakChannel& channel = run.frame.run.channel;
   const std::size_t part_count = run.object.parts.size();
   if (ref.code(1) == language::code::end) {

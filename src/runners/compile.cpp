@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "render/render_target.h"
+#include "runners/animation_frame.h"
 #include "video/video_file.h"
 
 namespace korvand::runners {
@@ -14,48 +15,6 @@ std::string field_string(const VideoNameField& field) {
   std::size_t length = 0;
   while (length < field.size() && field[length] != '\0') ++length;
   return std::string(field.data(), length);
-}
-
-bool is_end_of_entries(const AnimationJob& job, std::size_t index) {
-  return index >= job.objects.size() || is_divider_name(job.objects[index].name);
-}
-
-struct CompileRun {
-  const AnimationJob& job;
-  const CompileDirectories& directories;
-  platform::BreakChannel& channel;
-  FrameContext& frame;
-  std::size_t object_index = 0;
-
-  bool pending() { return channel.key_waiting(); }
-};
-
-void run_section(CompileRun& run, const std::vector<std::string>& source,
-                 void (*runner)(std::span<language::DetailLine>, FrameContext&)) {
-  std::vector<language::DetailLine> lines = tokenize_section(source, run.channel);
-  if (!run.pending()) runner(lines, run.frame);
-}
-
-// Every object up to the first divider, each loaded afresh so that the files on disk count.
-void draw_objects(CompileRun& run) {
-  while (!run.pending() && !is_end_of_entries(run.job, run.object_index)) {
-    const CompileEntry& entry = run.job.objects[run.object_index];
-    std::vector<language::DetailLine> lines = tokenize_section(entry.action_lines, run.channel);
-    if (!run.pending()) {
-      std::optional<RunObject> object =
-          load_compile_object(entry.name, run.directories.work, run.channel);
-      if (object) run_action_details(lines, *object, run.frame);
-    }
-    ++run.object_index;
-  }
-}
-
-void draw_frame(CompileRun& run) {
-  run_section(run, run.job.camera_lines, run_camera_details);
-  draw_objects(run);
-  if (!run.pending() && !run.job.light_lines.empty()) {
-    run_section(run, run.job.light_lines, run_light_details);
-  }
 }
 
 }  // namespace
@@ -82,7 +41,8 @@ CompileStart prepare_existing_video(const std::filesystem::path& path, int frame
 CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start,
                               const CompileDirectories& directories,
                               const RunnerEnvironment& environment, language::DrawState& draw_state,
-                              platform::BreakChannel& channel, const CompileHooks& hooks) {
+                              platform::BreakChannel& channel, const CompileHooks& hooks,
+                              int threads) {
   const std::uint64_t started = hooks.milliseconds ? hooks.milliseconds() : 0;
   CompileOutcome outcome;
   outcome.total = start.total;
@@ -96,6 +56,12 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
   }
   language::RunContext context{channel, {}, {}};
   language::seed_random(context.random, 1);  // once for the whole compile
+
+  if (threads > 1 && job.frames - start.first_frame > 1 && !channel.key_waiting() &&
+      detail::frames_may_run_apart(job, directories.work)) {
+    return detail::compile_frames_on_threads(job, start, directories, environment, draw_state,
+                                             channel, hooks, *globals, context.random, threads);
+  }
 
   float time =
       static_cast<float>(static_cast<double>(start.first_frame) * job.increment) + job.start_time;
@@ -111,9 +77,10 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
     } else {
       context.picture = target->screen;
       FrameContext frame{draw_state, context, *target, camera, *globals, environment};
-      CompileRun run{job, directories, channel, frame};
-      if (!channel.key_waiting()) draw_frame(run);
-      object_index = run.object_index;
+      object_index = 0;
+      if (!channel.key_waiting()) {
+        object_index = detail::draw_animation_frame(job, directories.work, frame);
+      }
       if (!channel.key_waiting()) {
         if (hooks.frame_drawn) hooks.frame_drawn(counter, target->screen);
         outcome.total += video::write_key_frame(target->screen, job.chart, video_path, channel);
@@ -130,15 +97,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
     ++counter;
   }
 
-  const std::uint64_t ended = hooks.milliseconds ? hooks.milliseconds() : 0;
-  outcome.elapsed_milliseconds = ended - started;
-  outcome.elapsed_seconds = static_cast<long>(outcome.elapsed_milliseconds / 1000 + 1);
-  outcome.frame_counter = counter;
-  outcome.broken = channel.key_waiting();
-  if (outcome.broken) {
-    if (object_index > 0) --object_index;
-    if (object_index < job.objects.size()) outcome.object_name = job.objects[object_index].name;
-  }
+  detail::finish_outcome(outcome, job, started, hooks, counter, object_index, channel);
   return outcome;
 }
 

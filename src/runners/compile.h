@@ -122,9 +122,17 @@ struct CompileOutcome {
 
 // Computes and appends frames start.first_frame to job.frames - 1. The DrawState holds the
 // report values of a break.
+//
+// With threads above 1 the frames are drawn on that many threads and written in order; the file,
+// korvand.var and the report are those of the compile one frame after another. A frame that
+// carries variables or random numbers to the next is started from the state the frames before
+// leave, and the compile goes one frame at a time where that state cannot be known in advance.
+// The channel is then asked only from the calling thread, and the frame_drawn hook is called
+// there, in order.
 CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start,
                               const CompileDirectories& directories,
                               const RunnerEnvironment& environment, language::DrawState& draw_state,
-                              platform::BreakChannel& channel, const CompileHooks& hooks);
+                              platform::BreakChannel& channel, const CompileHooks& hooks,
+                              int threads = 1);
 
 }  // namespace korvand::runners

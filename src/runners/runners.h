@@ -57,6 +57,8 @@ struct FrameContext {
   render::CameraView& camera;
   language::AnimationGlobals& globals;
   const RunnerEnvironment& environment;
+  // False when only the frame's variables are wanted: COMPILE then draws no part.
+  bool draw_parts = true;
 };
 
 // The run messages.

@@ -80,6 +80,14 @@ cmp -s ORBIT.VDO FULL.VDO || fail "a refused compile changed the video"
 expect "compile two answers" 2 "" -- "$korvand" compile ORBIT.WNM --restart --append
 expect "compile -o" 0 "" -- "$korvand" compile ORBIT.WNM -o FILM.VDO
 cmp -s FILM.VDO FULL.VDO || fail "compile -o differs"
+# One frame after another or on several threads, the same video and compile state.
+cp korvand.var FULL.var
+for jobs in 1 3; do
+  expect "compile -j $jobs" 0 "" -- "$korvand" compile ORBIT.WNM -o FILM.VDO --restart -j "$jobs"
+  cmp -s FILM.VDO FULL.VDO || fail "compile -j $jobs writes another video"
+  cmp -s korvand.var FULL.var || fail "compile -j $jobs leaves another korvand.var"
+done
+expect "compile -j negative" 2 "" -- "$korvand" compile ORBIT.WNM -o FILM.VDO --restart -j -2
 expect "compile -o not a video" 2 "NAME.VDO" -- "$korvand" compile ORBIT.WNM -o film.mp4
 expect "compile missing" 1 "NONE.WNM" -- "$korvand" compile NONE.WNM
 

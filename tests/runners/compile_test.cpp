@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,13 @@ class CompileFixture : public ::testing::Test {
     return screen[static_cast<std::size_t>((199 - y) * 320 + x)];
   }
   int pixel(int frame, int x, int y) { return pixel(frame, x, y, video()); }
+  render::Screen frame_screen(int frame) {
+    ScriptedChannel quiet;
+    render::Screen screen{};
+    std::optional<video::VideoFrame> read = video::read_video_frame(video(), frame, quiet);
+    if (read) video::draw_video_frame(screen, *read);
+    return screen;
+  }
   CompileStart existing(ExistingVideo answer) {
     std::uint32_t total = 0;
     const int n = video::probe_video(video(), total);
@@ -122,6 +131,20 @@ TEST_F(CompileFixture, ContinuingGoesOnWithTheGlobalsOfTheLastFrame) {
   EXPECT_FALSE(outcome.broken);
   ASSERT_EQ(frames_in(video()), 8);
   EXPECT_EQ(pixel(5, 5, 0), 35);   // time 1 + 5 * 0.5
+  EXPECT_EQ(pixel(5, 5, 1), 106);  // KK was 105 after frame 4
+  EXPECT_EQ(pixel(7, 7, 1), 108);
+}
+
+TEST_F(CompileFixture, ContinuingOnThreadsStartsFromTheCompileState) {
+  job.frames = 5;
+  compile();
+  job.frames = 8;
+  const CompileOutcome outcome =
+      compile_frames(job, existing(ExistingVideo::continue_compile), directories, environment,
+                     draw_state, channel, hooks, 3);
+  EXPECT_FALSE(outcome.broken);
+  EXPECT_EQ(outcome.frames_written, 3);
+  ASSERT_EQ(frames_in(video()), 8);
   EXPECT_EQ(pixel(5, 5, 1), 106);  // KK was 105 after frame 4
   EXPECT_EQ(pixel(7, 7, 1), 108);
 }
@@ -217,6 +240,127 @@ TEST_F(CompileFixture, UnwritableVideoDirectoryKeepsTheFramesWritten) {
   EXPECT_EQ(outcome.frames_written, 2);
   EXPECT_EQ(frames_in(kept / "CLIP.VDO"), 2);
   EXPECT_EQ(pixel(1, 1, 0, kept / "CLIP.VDO"), 15);
+}
+
+// Frames drawn on threads give the file of frames drawn one after another, also where a frame
+// depends on those before it.
+struct ThreadCase {
+  const char* name;
+  std::vector<CompileEntry> objects;
+  documents::DetailText part;  // the part ORB
+  std::vector<std::string> light_lines;
+  int frames = 8;
+};
+
+const ThreadCase thread_cases[] = {
+    {"globals carried by the action details",
+     {{"ORB", {"SET X0 = -2", "X0 = X0 + 0.5", "SHIFT X, X0", "COMPILE"}}},
+     {"LUSTER 2", "SPHERE A, B AT 0, 0, 0 SIZE 0.8", " COLOR 24"},
+     {},
+     8},
+    {"random numbers in the action details",
+     {{"ORB", {"SHIFT X, RND * 4 - 2", "SHIFT Y, RND - 0.5", "COMPILE"}}},
+     {"LUSTER 2", "SPHERE A, B AT 0, 0, 0 SIZE 0.8", " COLOR 24"},
+     {},
+     8},
+    {"RANDOMIZE in the action details",
+     {{"ORB", {"RANDOMIZE COUNT * 7", "SHIFT X, RND * 4 - 2", "COMPILE"}}},
+     {"LUSTER 2", "SPHERE A, B AT 0, 0, 0 SIZE 0.8", " COLOR 24"},
+     {},
+     8},
+    {"random numbers in a part",
+     {{"ORB", {"SHIFT X, RND - 0.5", "COMPILE"}}},
+     {"SPHERE A, B AT RND, 0, 0 SIZE 0.8", " COLOR 24 + RND * 8"},
+     {},
+     8},
+    {"a part defines a global the action details read",
+     {{"ORB", {"COMPILE", "ONCE = ONCE + 0.25", "SHIFT X, ONCE", "COMPILE"}}},
+     {"SET ONCE = -1", "SPHERE A, B AT 0, 0, 0 SIZE 0.5", " COLOR 24"},
+     {},
+     8},
+    {"random numbers in the light details",
+     {{"ORB", {"COMPILE"}}},
+     {"LUSTER 2", "SPHERE A, B AT 0, 0, 0 SIZE 0.8", " COLOR 24"},
+     {"AMBIENCE RND * 0.5", "LIGHT CAMERA"},
+     8},
+    {"a data file written by one frame and read by the next",
+     {{"ORB",
+       {"READ \"CARRY\" FLOAT C[1]", "C[0] = C[0] + 0.5", "WRITE \"CARRY\" FLOAT C",
+        "SHIFT X, C[0] - 2", "COMPILE"}}},
+     {"SPHERE A, B AT 0, 0, 0 SIZE 0.8", " COLOR 24"},
+     {},
+     8},
+    {"an error in a later frame",
+     {{"ORB", {"SET KD = 1", "KD = KD * 2", "Q = 1 / (16 - KD)", "COMPILE"}}},
+     {"SPHERE A, B AT KD * 0.1, 0, 0 SIZE 0.8", " COLOR 24"},
+     {},
+     8},
+    {"a second object after the first",
+     {{"ORB", {"SHIFT X, -1", "COMPILE"}}, {"BALL", {"SET KK = 1", "KK = KK + 1", "COMPILE"}}},
+     {"SPHERE A, B AT TIME, 0, 0 SIZE 0.8", " COLOR 24"},
+     {},
+     8},
+};
+
+std::vector<char> file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(CompileFixture, ThreadsWriteWhatOneThreadWrites) {
+  job.camera_lines = {"POSITION 0, 0, -6"};
+  job.start_time = 0.0f;
+  job.increment = 0.25f;
+  for (const ThreadCase& c : thread_cases) {
+    SCOPED_TRACE(c.name);
+    write_object("ORB", "BODY", c.part);
+    job.objects = c.objects;
+    job.light_lines = c.light_lines;
+    job.frames = c.frames;
+
+    struct Run {
+      CompileOutcome outcome;
+      std::optional<int> pending;
+      language::DrawState draw_state;
+      std::vector<char> video;
+      std::vector<char> state;
+    };
+    const auto run = [&](int threads) {
+      fs::remove(video());
+      fs::remove(directories.start / compile_state_file);
+      std::ofstream(directories.work / "CARRY.DAT") << "0";
+      channel = ScriptedChannel();
+      draw_state = {};
+      Run r;
+      r.outcome =
+          compile_frames(job, {}, directories, environment, draw_state, channel, hooks, threads);
+      r.pending = channel.pending;
+      r.draw_state = draw_state;
+      r.video = file_bytes(video());
+      r.state = file_bytes(directories.start / compile_state_file);
+      return r;
+    };
+    const Run one = run(1);
+    ASSERT_GT(one.outcome.frames_written, 1);
+    // Something is drawn and it changes: a frame started from the wrong state would show.
+    EXPECT_NE(frame_screen(0), render::Screen{});
+    EXPECT_NE(frame_screen(0), frame_screen(one.outcome.frames_written - 1));
+    for (const int threads : {2, 5}) {
+      SCOPED_TRACE(threads);
+      const Run many = run(threads);
+      EXPECT_EQ(many.outcome.broken, one.outcome.broken);
+      EXPECT_EQ(many.outcome.frame_counter, one.outcome.frame_counter);
+      EXPECT_EQ(many.outcome.frames_written, one.outcome.frames_written);
+      EXPECT_EQ(many.outcome.object_name, one.outcome.object_name);
+      EXPECT_EQ(many.outcome.total, one.outcome.total);
+      EXPECT_EQ(many.pending, one.pending);
+      EXPECT_EQ(many.draw_state.run_message, one.draw_state.run_message);
+      EXPECT_EQ(many.draw_state.line_message, one.draw_state.line_message);
+      EXPECT_EQ(many.draw_state.current_line, one.draw_state.current_line);
+      EXPECT_TRUE(many.video == one.video) << "the videos differ";
+      EXPECT_TRUE(many.state == one.state) << "korvand.var differs";
+    }
+  }
 }
 
 TEST(CompileState, GlobalsSurviveTheirStoredForm) {

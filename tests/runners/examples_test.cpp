@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,44 @@ TEST_P(ExampleAnimation, PassesItsCheckAndCompiles) {
                                << ": " << draw_state.run_message << " " << draw_state.line_message
                                << " line " << draw_state.current_line + 1;
   EXPECT_EQ(outcome.frames_written, job.frames);
+}
+
+std::vector<char> file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Drawn on threads, the gallery's videos and compile states are those of one frame after another.
+TEST_P(ExampleAnimation, ThreadsWriteTheSameFile) {
+  documents::AnimationDocument document;
+  std::string error;
+  ASSERT_TRUE(documents::read_animation_file(examples / GetParam(), document, error)) << error;
+  AnimationJob job = documents::animation_job(document);
+  job.frames = std::min(job.frames, 16);  // past the first bounce of BOUNCE
+  environment::Environment settings;
+  environment::decode_configuration(settings, environment::default_configuration());
+  environment::decode_font(settings, environment::default_font());
+  const documents::RunnerInputs inputs(settings);
+  RunnerEnvironment environment = inputs.runner();
+  environment.work_directory = examples;
+
+  std::vector<char> videos[2];
+  std::vector<char> states[2];
+  const int threads[2] = {1, 4};
+  for (int i = 0; i < 2; ++i) {
+    const TemporaryDirectory out;
+    ASSERT_FALSE(out.path().empty());
+    language::DrawState draw_state;
+    testing::ScriptedChannel channel;
+    const CompileOutcome outcome = compile_frames(job, {}, {examples, out.path(), out.path()},
+                                                  environment, draw_state, channel, {}, threads[i]);
+    EXPECT_EQ(outcome.frames_written, job.frames) << threads[i] << " threads";
+    videos[i] = file_bytes(out.path() / video_file_name(job.video_name));
+    states[i] = file_bytes(out.path() / compile_state_file);
+  }
+  EXPECT_FALSE(videos[0].empty());
+  EXPECT_TRUE(videos[0] == videos[1]) << "the videos differ";
+  EXPECT_TRUE(states[0] == states[1]) << "korvand.var differs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Gallery, ExampleAnimation, ::testing::ValuesIn(examples_with(".WNM")),

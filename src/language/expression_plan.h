@@ -1,0 +1,75 @@
+#pragma once
+// An expression's evaluation worked out once from its tokens: the loads of its operands in token
+// order, then the operations the reduction makes, pass by pass, each pass opened by the test of
+// the error count that would stop the reduction there. The order of the reduction depends on the
+// kinds of its items only, never on their values, so one plan serves every evaluation of the
+// line. Evaluating the plan makes the same operations on the same values in the same order as
+// reducing the tokens: the same value, the same rounding, the same errors and messages, the same
+// random numbers drawn.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "language/tokens.h"
+
+namespace korvand::language {
+
+struct LineRef;
+struct VariableSet;
+
+// One operation of a plan, on a file of float registers (one per item of the work list).
+struct PlanStep {
+  enum Op : std::uint8_t {
+    load_number,  // target = number
+    load_letter,  // target = the variable `detail`
+    load_time,
+    load_increment,
+    load_count,
+    load_random,  // the next RND
+    load_global,  // the global named by token `token`
+    array_one,    // target = element left of the array `detail`
+    array_two,    // target = element (left, right)
+    negate,       // target = -left
+    power,        // target = left ^ right
+    function,     // target = the function `detail` of left
+    product,      // target = left * or / right, `detail` the operator
+    sum,          // target = left + or - right, `detail` the operator
+    pass,         // with an error counted, stop: the value is register target (none: 0)
+  };
+
+  Op op = load_number;
+  std::uint8_t target = 0;
+  std::uint8_t left = 0;
+  std::uint8_t right = 0;
+  std::uint8_t detail = 0;
+  std::uint16_t token = 0;
+  float number = 0.0f;
+};
+
+inline constexpr std::uint8_t no_register = 0xFF;
+
+struct ExpressionPlan {
+  std::size_t start = 0;
+  std::size_t next = 0;  // the first token after the expression
+  std::vector<PlanStep> steps;
+  std::uint8_t result = no_register;  // none: the expression has the value 0
+};
+
+// The plan of the expression at start, built by reducing the kinds of its items.
+ExpressionPlan make_expression_plan(LineRef line, std::size_t start);
+
+// The plan's value into set.value, as evaluate_expression leaves it. Allocates nothing.
+void run_expression_plan(const ExpressionPlan& plan, LineRef line, VariableSet& set);
+
+// The plans of one line's expressions, each made the first time it is asked for.
+class ExpressionPlans {
+ public:
+  const ExpressionPlan& plan(LineRef line, std::size_t start);
+
+ private:
+  std::vector<ExpressionPlan> plans_;
+  std::vector<std::uint16_t> by_start_;  // per token index: 1 + the plan's place, 0 for none
+};
+
+}  // namespace korvand::language

@@ -1,0 +1,112 @@
+// One frame of the animation compile, and what decides whether frames may be drawn apart.
+
+#include "runners/animation_frame.h"
+
+#include <algorithm>
+
+#include "language/codes.h"
+
+namespace korvand::runners::detail {
+namespace {
+
+bool is_end_of_entries(const AnimationJob& job, std::size_t index) {
+  return index >= job.objects.size() || is_divider_name(job.objects[index].name);
+}
+
+void run_section(const std::vector<std::string>& source, FrameContext& frame,
+                 void (*runner)(std::span<language::DetailLine>, FrameContext&)) {
+  std::vector<language::DetailLine> lines = tokenize_section(source, frame.run.channel);
+  if (!frame.run.channel.key_waiting()) runner(lines, frame);
+}
+
+// Every object up to the first divider, each loaded afresh so that the files on disk count.
+std::size_t draw_objects(const AnimationJob& job, const std::filesystem::path& work,
+                         FrameContext& frame) {
+  platform::BreakChannel& channel = frame.run.channel;
+  std::size_t index = 0;
+  while (!channel.key_waiting() && !is_end_of_entries(job, index)) {
+    const CompileEntry& entry = job.objects[index];
+    std::vector<language::DetailLine> lines = tokenize_section(entry.action_lines, channel);
+    if (!channel.key_waiting()) {
+      if (frame.draw_parts) {
+        std::optional<RunObject> object = load_compile_object(entry.name, work, channel);
+        if (object) run_action_details(lines, *object, frame);
+      } else {
+        RunObject placed_only{entry.name, {}, {}};
+        run_action_details(lines, placed_only, frame);
+      }
+    }
+    ++index;
+  }
+  return index;
+}
+
+// A channel that only keeps the first code: for reading files outside any frame.
+class QuietChannel : public platform::BreakChannel {
+ public:
+  void raise(int code) override {
+    if (code_ == 0) code_ = code;
+  }
+  bool key_waiting() override { return code_ != 0; }
+
+ private:
+  int code_ = 0;
+};
+
+bool keeps_to_itself(std::span<const std::string> source) {
+  QuietChannel channel;
+  const std::vector<language::DetailLine> lines = tokenize_section(source, channel);
+  if (channel.key_waiting()) return false;
+  for (const language::DetailLine& line : lines) {
+    for (const language::Token& token : line.tokens) {
+      if (token.code == language::keyword::write || token.code == language::keyword::diagnose) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t draw_animation_frame(const AnimationJob& job, const std::filesystem::path& work,
+                                 FrameContext& frame) {
+  run_section(job.camera_lines, frame, run_camera_details);
+  const std::size_t reached = draw_objects(job, work, frame);
+  if (frame.draw_parts && !frame.run.channel.key_waiting() && !job.light_lines.empty()) {
+    run_section(job.light_lines, frame, run_light_details);
+  }
+  return reached;
+}
+
+bool frames_may_run_apart(const AnimationJob& job, const std::filesystem::path& work) {
+  if (!keeps_to_itself(job.camera_lines) || !keeps_to_itself(job.light_lines)) return false;
+  for (std::size_t index = 0; !is_end_of_entries(job, index); ++index) {
+    const CompileEntry& entry = job.objects[index];
+    if (!keeps_to_itself(entry.action_lines)) return false;
+    QuietChannel channel;
+    const std::optional<RunObject> object = load_compile_object(entry.name, work, channel);
+    // A file that does not load stops the first frame anyway: one after another says it best.
+    if (!object || channel.key_waiting()) return false;
+    for (const ObjectPart& part : object->parts) {
+      if (!keeps_to_itself(part.lines)) return false;
+    }
+  }
+  return true;
+}
+
+void finish_outcome(CompileOutcome& outcome, const AnimationJob& job, std::uint64_t started,
+                    const CompileHooks& hooks, int counter, std::size_t object_index,
+                    platform::BreakChannel& channel) {
+  const std::uint64_t ended = hooks.milliseconds ? hooks.milliseconds() : 0;
+  outcome.elapsed_milliseconds = ended - started;
+  outcome.elapsed_seconds = static_cast<long>(outcome.elapsed_milliseconds / 1000 + 1);
+  outcome.frame_counter = counter;
+  outcome.broken = channel.key_waiting();
+  if (outcome.broken) {
+    if (object_index > 0) --object_index;
+    if (object_index < job.objects.size()) outcome.object_name = job.objects[object_index].name;
+  }
+}
+
+}  // namespace korvand::runners::detail

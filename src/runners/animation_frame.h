@@ -1,0 +1,64 @@
+#pragma once
+// Inside the compile: one frame of an animation, and the channel a frame drawn on a thread of
+// its own reports through.
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+
+#include "platform/break_channel.h"
+#include "runners/compile.h"
+#include "runners/runners.h"
+
+namespace korvand::runners::detail {
+
+// The camera details, every entry up to the first divider, each from its object file read
+// afresh in work, then the light details. Returns the index of the entry reached, for the
+// report of a break. Without frame.draw_parts no object file is read, COMPILE draws nothing and
+// there is no light pass: what is left computes the frame's variables alone.
+std::size_t draw_animation_frame(const AnimationJob& job, const std::filesystem::path& work,
+                                 FrameContext& frame);
+
+// A frame's own channel: the first code raised in the frame, and a stop from outside (the
+// generation moving on from the one the frame was started under). Never blocks.
+class FrameChannel : public platform::BreakChannel {
+ public:
+  FrameChannel(const std::atomic<unsigned>& generation, unsigned started_under)
+      : generation_(generation), started_under_(started_under) {}
+
+  void raise(int code) override {
+    if (!code_) code_ = code;
+  }
+  bool key_waiting() override {
+    return code_.has_value() || generation_.load(std::memory_order_relaxed) != started_under_;
+  }
+  std::optional<int> code() const { return code_; }
+
+ private:
+  const std::atomic<unsigned>& generation_;
+  unsigned started_under_;
+  std::optional<int> code_;
+};
+
+// The frames from start.first_frame on, drawn on threads (at least 2) and written strictly in
+// order, for the same file as compile_frames draws one after another. globals and random hold
+// the state the first frame starts from.
+CompileOutcome compile_frames_on_threads(const AnimationJob& job, const CompileStart& start,
+                                         const CompileDirectories& directories,
+                                         const RunnerEnvironment& environment,
+                                         language::DrawState& draw_state,
+                                         platform::BreakChannel& channel, const CompileHooks& hooks,
+                                         const language::AnimationGlobals& globals,
+                                         language::RandomGenerator random, int threads);
+
+// Whether the frames may be drawn on threads: false when a line writes a data file (a later
+// frame could read it) or stops to ask (DIAGNOSE), in any section or object file of the job.
+bool frames_may_run_apart(const AnimationJob& job, const std::filesystem::path& work);
+
+// The elapsed time and the break's place, as both ways of compiling report them.
+void finish_outcome(CompileOutcome& outcome, const AnimationJob& job, std::uint64_t started,
+                    const CompileHooks& hooks, int counter, std::size_t object_index,
+                    platform::BreakChannel& channel);
+
+}  // namespace korvand::runners::detail
