@@ -109,7 +109,7 @@ int prepare(Compile& compile) {
   const documents::DocumentCheck finding =
       documents::check_animation_document(checked, compile.object_directory);
   if (finding.code != 0) {
-    std::cerr << file << ": " << finding.message << " (korvand check " << file << " shows where)\n";
+    if (report_document_faults(request.animation)) std::cerr << file << ": " << finding.message << "\n";
     return exit_failure;
   }
   compile.job = documents::animation_job(compile.document);
@@ -172,8 +172,12 @@ int run(Compile& compile, const InterruptCount& interrupts,
   progress.finish();
 
   if (const auto code = channel.pending()) {
-    const RunPlace place{compile.request.animation, compile.object_directory, outcome.object_name};
+    const RunPlace place{compile.request.animation, compile.object_directory, outcome.object_name,
+                         outcome.object_index, outcome.frame_counter - 1};
     std::cerr << run_error_message(*code, environment.draw_state, place) << "\n";
+    std::cerr << compile.video_path.string() << ": " << frames_done << " of " << compile.job.frames
+              << " frames kept; after the fix, korvand compile " << file
+              << " --continue goes on from frame " << frames_done << "\n";
     return exit_failure;
   }
   if (outcome.broken && frames_done < compile.job.frames) {
