@@ -95,10 +95,25 @@ std::string version_text() {
          std::string(software_version_label) + std::string(software_version);
 }
 
+// "korvand compile --help" for a command line that went wrong inside compile.
+std::string help_command(const CLI::App& app) {
+  std::string command = app.get_name();
+  const CLI::App* at = &app;
+  for (;;) {
+    const auto parsed = at->get_subcommands();
+    if (parsed.empty()) break;
+    at = parsed.front();
+    command += " " + at->get_name();
+  }
+  return command + " --help";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Korvand 3D: describe 3D objects and animations, compile them to videos."};
+  // Named here, not after argv[0]: usage lines show the command as it is typed.
+  CLI::App app{"Korvand 3D: describe 3D objects and animations, compile them to videos.",
+               "korvand"};
   app.set_version_flag("--version", version_text());
   Options options;
   auto* keys = app.add_option("--keys", options.keys,
@@ -129,7 +144,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    return korvand::cli::fail(std::string(e.what()) + " (see korvand --help)", exit_usage);
+    return korvand::cli::fail(std::string(e.what()) + " (see " + help_command(app) + ")",
+                              exit_usage);
   }
   for (const auto& subcommand : subcommands) {
     if (subcommand.app->parsed()) return subcommand.run();
