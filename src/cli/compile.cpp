@@ -108,8 +108,10 @@ int prepare(Compile& compile) {
   documents::AnimationDocument checked = compile.document;
   const documents::DocumentCheck finding =
       documents::check_animation_document(checked, compile.object_directory);
-  if (finding.code != 0) {
-    if (report_document_faults(request.animation)) std::cerr << file << ": " << finding.message << "\n";
+  // The check also reads the object files, whose faults would otherwise stop the first frame.
+  const bool clean = report_document_faults(request.animation);
+  if (finding.code != 0 || !clean) {
+    if (clean) std::cerr << file << ": " << finding.message << "\n";
     return exit_failure;
   }
   compile.job = documents::animation_job(compile.document);

@@ -72,7 +72,9 @@ void check_tokens(const TokenLine& tokens, Section section, SyntaxCheck& check) 
     if (section == Section::frame) try_rules(frame_rules(), tokens, section, check);
   }
   if (check.recognised == 0) {
-    check.fail(0, first == code::name ? reason::unknown_statement : not_a_statement(section));
+    const bool assigns = tokens.size() > 1 && tokens[1].code == symbol::equal;
+    check.fail(0, first == code::name && !assigns ? reason::unknown_statement
+                                                  : not_a_statement(section));
   }
 }
 
