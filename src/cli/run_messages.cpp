@@ -32,8 +32,9 @@ std::optional<Place> place_of(const language::DrawState& state, const RunPlace& 
   if (starts_with(running, runners::part_error)) {
     const std::string name(running.substr(runners::part_error.size()));
     if (place.object_name.empty()) return Place{place.document, SectionKind::group, part, name};
-    return Place{place.object_directory / (place.object_name + ".WBJ"), SectionKind::group, part,
-                 name};
+    const fs::path file = place.object_name + ".WBJ";
+    return Place{place.object_directory == "." ? file : place.object_directory / file,
+                 SectionKind::group, part, name};
   }
   if (running == runners::camera_error) {
     return Place{place.document, SectionKind::camera, 0, "camera"};
