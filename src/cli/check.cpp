@@ -67,14 +67,14 @@ bool check_object(const SourceDocument& source, documents::ObjectDocument& docum
   const auto& groups = document.parts;
   bool clean = true;
   for (std::size_t i = 0; i < taking_part(groups); ++i) {
-    clean &= check_section(source, groups,
-                           {SectionKind::group, i, document.parts[i].lines,
-                            language::check_object_part_line});
+    clean &= check_section(
+        source, groups,
+        {SectionKind::group, i, document.parts[i].lines, language::check_object_part_line});
   }
-  clean &= check_section(source, groups,
-                         {SectionKind::action, 0, document.action_lines, language::check_action_line});
-  clean &= check_section(source, groups,
-                         {SectionKind::camera, 0, document.camera_lines, language::check_camera_line});
+  clean &= check_section(
+      source, groups, {SectionKind::action, 0, document.action_lines, language::check_action_line});
+  clean &= check_section(
+      source, groups, {SectionKind::camera, 0, document.camera_lines, language::check_camera_line});
   clean &= check_section(source, groups,
                          {SectionKind::light, 0, document.light_lines, language::check_light_line});
   return report_finding(source, documents::check_object_document(document)) && clean;
@@ -117,12 +117,12 @@ bool check_animation(const SourceDocument& source, documents::AnimationDocument&
   const auto& groups = document.objects;
   bool clean = true;
   for (std::size_t i = 0; i < taking_part(groups); ++i) {
-    clean &= check_section(source, groups,
-                           {SectionKind::group, i, document.objects[i].lines,
-                            language::check_action_line});
+    clean &= check_section(
+        source, groups,
+        {SectionKind::group, i, document.objects[i].lines, language::check_action_line});
   }
-  clean &= check_section(source, groups,
-                         {SectionKind::camera, 0, document.camera_lines, language::check_camera_line});
+  clean &= check_section(
+      source, groups, {SectionKind::camera, 0, document.camera_lines, language::check_camera_line});
   clean &= check_section(source, groups,
                          {SectionKind::light, 0, document.light_lines, language::check_light_line});
   clean &= check_object_files(source, document, directory);

@@ -73,7 +73,8 @@ int run_display(const DisplayOptions& options) {
   documents::ObjectDocument checked = document;
   const documents::DocumentCheck finding = documents::check_object_document(checked);
   if (finding.code != 0) {
-    if (report_document_faults(object)) std::cerr << object.string() << ": " << finding.message << "\n";
+    if (report_document_faults(object))
+      std::cerr << object.string() << ": " << finding.message << "\n";
     return exit_failure;
   }
 

@@ -104,8 +104,8 @@ std::string line_place(const SourceDocument& source,
              (at.column > 0 ? std::to_string(position.column) + ":" : std::string());
     }
   }
-  std::string place = file + ":" + section_label(groups, at) + ":" +
-                      std::to_string(at.line + 1) + ":";
+  std::string place =
+      file + ":" + section_label(groups, at) + ":" + std::to_string(at.line + 1) + ":";
   if (at.column > 0) place += std::to_string(at.column) + ":";
   return place;
 }
@@ -140,8 +140,8 @@ std::string missing_document_message(const fs::path& given) {
   if (!given.has_extension() && !given.filename().empty()) {
     const fs::path directory = directory_of(given);
     const std::string stem = given.filename().string();
-    for (const std::string_view extension : {".WBJ", ".WNM", ".WVF", ".WBJ.txt", ".WNM.txt",
-                                             ".WVF.txt"}) {
+    for (const std::string_view extension :
+         {".WBJ", ".WNM", ".WVF", ".WBJ.txt", ".WNM.txt", ".WVF.txt"}) {
       const fs::path found = platform::find_file(directory, stem + std::string(extension));
       if (!is_file(found)) continue;
       const fs::path shown = given.parent_path().empty() ? found.filename() : found;

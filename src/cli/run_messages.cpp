@@ -28,7 +28,8 @@ bool starts_with(std::string_view text, std::string_view start) {
 // The run message names what was running; the place is its file and section.
 std::optional<Place> place_of(const language::DrawState& state, const RunPlace& place) {
   const std::string_view running = state.run_message;
-  const std::size_t part = state.current_part < 0 ? 0 : static_cast<std::size_t>(state.current_part);
+  const std::size_t part =
+      state.current_part < 0 ? 0 : static_cast<std::size_t>(state.current_part);
   if (starts_with(running, runners::part_error)) {
     const std::string name(running.substr(runners::part_error.size()));
     if (place.object_name.empty()) return Place{place.document, SectionKind::group, part, name};

@@ -45,8 +45,8 @@ struct TextLine {
   bool hex = false;  // written as "|x" and hex bytes
 };
 struct TextMap {
-  std::vector<int> group_lines;                // the "part:" or "object:" line of each group
-  std::vector<std::vector<TextLine>> groups;   // the detail lines of each part or object entry
+  std::vector<int> group_lines;               // the "part:" or "object:" line of each group
+  std::vector<std::vector<TextLine>> groups;  // the detail lines of each part or object entry
   std::vector<TextLine> action, camera, light, details;
 };
 

@@ -73,8 +73,8 @@ void check_tokens(const TokenLine& tokens, Section section, SyntaxCheck& check) 
   }
   if (check.recognised == 0) {
     const bool assigns = tokens.size() > 1 && tokens[1].code == symbol::equal;
-    check.fail(0, first == code::name && !assigns ? reason::unknown_statement
-                                                  : not_a_statement(section));
+    check.fail(
+        0, first == code::name && !assigns ? reason::unknown_statement : not_a_statement(section));
   }
 }
 

@@ -283,13 +283,13 @@ TEST(DocumentText, DetailLinesKnowTheirPlaceInTheText) {
     int text_line, text_column;
   };
   const Case cases[] = {
-      {SectionKind::group, 0, 0, 1, 4, 3},    // COMPILE
-      {SectionKind::group, 1, 0, 3, 7, 10},   // the third byte, B, as hex
-      {SectionKind::group, 1, 1, 4, 9, 6},    // SHIFT after its indentation
-      {SectionKind::group, 1, 1, 0, 9, 3},    // the line itself
+      {SectionKind::group, 0, 0, 1, 4, 3},   // COMPILE
+      {SectionKind::group, 1, 0, 3, 7, 10},  // the third byte, B, as hex
+      {SectionKind::group, 1, 1, 4, 9, 6},   // SHIFT after its indentation
+      {SectionKind::group, 1, 1, 0, 9, 3},   // the line itself
       {SectionKind::camera, 0, 0, 10, 11, 12},
-      {SectionKind::camera, 0, 1, 1, 0, 0},   // no such line
-      {SectionKind::group, 2, 0, 1, 0, 0},    // no such group
+      {SectionKind::camera, 0, 1, 1, 0, 0},  // no such line
+      {SectionKind::group, 2, 0, 1, 0, 0},   // no such group
       {SectionKind::light, 0, 0, 1, 0, 0},
   };
   for (const Case& c : cases) {

@@ -167,7 +167,6 @@ TEST(LineCheck, ChangesTheTextAsTokenisingDoes) {
   EXPECT_EQ(text, "print \"AB\", X");
 }
 
-
 // What the command line tells: the reason, completed with the line's own words.
 TEST(DescribeFault, NamesTheWordAndTheOneMeant) {
   struct Case {

@@ -125,7 +125,7 @@ expect "frames" 0 "" -- "$korvand" frames SHOW.WVF -o show.png
 "$korvand" info STRIPE.VDO | grep -qF "(1 key, 1 delta)" || fail "frames: no delta frame: $("$korvand" info STRIPE.VDO)"
 [ -s show.png ] || fail "frames -o wrote no picture"
 printf 'korvand frame document\ndetails:\n| SCREEN 1\n| MOUSE X, Y COLOR C\n' >PAINT.WVF.txt
-expect "frames refuses MOUSE" 1 "PAINT.WVF.txt:details:2: MOUSE" -- "$korvand" frames PAINT.WVF.txt
+expect "frames refuses MOUSE" 1 "PAINT.WVF.txt:4:3: MOUSE" -- "$korvand" frames PAINT.WVF.txt
 printf 'korvand frame document\ndetails:\n| MOVE 0, 200\n' >FAR.WVF.txt
 expect "frames stops" 1 "Move displacement too large" -- "$korvand" frames FAR.WVF.txt -o far.png
 [ -e far.png ] && fail "a stopped frames run wrote its picture"
