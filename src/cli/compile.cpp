@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/document_input.h"
+#include "cli/document_places.h"
 #include "cli/run_messages.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
@@ -177,9 +178,15 @@ int run(Compile& compile, const InterruptCount& interrupts,
     const RunPlace place{compile.request.animation, compile.object_directory, outcome.object_name,
                          outcome.object_index, outcome.frame_counter - 1};
     std::cerr << run_error_message(*code, environment.draw_state, place) << "\n";
-    std::cerr << compile.video_path.string() << ": " << frames_done << " of " << compile.job.frames
-              << " frames kept; after the fix, korvand compile " << file
-              << " --continue goes on from frame " << frames_done << "\n";
+    if (frames_done == 0) {
+      std::cerr << compile.video_path.string()
+                << ": no frames written; after the fix, korvand compile " << file
+                << " starts again\n";
+    } else {
+      std::cerr << compile.video_path.string() << ": " << frames_done << " of "
+                << compile.job.frames << " frames kept; after the fix, korvand compile " << file
+                << " --continue goes on from frame " << frames_done << "\n";
+    }
     return exit_failure;
   }
   if (outcome.broken && frames_done < compile.job.frames) {
@@ -203,7 +210,9 @@ int run(Compile& compile, const InterruptCount& interrupts,
 
 int compile_animation_file(const CompileRequest& request, const InterruptCount& interrupts,
                            const std::function<void(int frame)>& frame_drawn) {
-  Compile compile{request, {}, {}, {}, {}, {}};
+  CompileRequest found = request;  // the animation in any letter case, as the shell may type it
+  found.animation = find_document(request.animation);
+  Compile compile{found, {}, {}, {}, {}, {}};
   if (const int status = prepare(compile); status != exit_success) return status;
   return run(compile, interrupts, frame_drawn);
 }

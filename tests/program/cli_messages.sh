@@ -88,8 +88,10 @@ printf 'korvand object document\npart: BALL\n| SPHERE U, V AT 0, 0, 0 SIZE 1 1\n
 sed 's/^object: BALL$/object: TYPO/' TWO.WNM.txt | sed 's/^| SHIFT X, 1 +$/| SHIFT X, 1/' >TYP.WNM.txt
 sed 's/^object: TYPO$/object: TOYZ/' TYP.WNM.txt >TOYZ.WNM.txt
 
-# A run-time error in an object's part while it is displayed.
-printf 'korvand object document\npart: BALL\n| A = 0\n| COLOR 1 / A\naction:\n| COMPILE\ncamera:\n| POSITION 0, 0, -10\n' >ZERO.WBJ.txt
+# A run-time error in the second of two parts named BALL, displayed and compiled.
+printf 'korvand object document\npart: BALL\n| COLOR 1\npart: BALL\n| A = 0\n|  COLOR 1 / A\naction:\n| COMPILE\ncamera:\n| POSITION 0, 0, -10\n' >ZERO.WBJ.txt
+"$korvand" doc import ZERO.WBJ.txt >/dev/null || fail "import ZERO.WBJ.txt"
+printf 'korvand animation document\nvideo: Z\nframes: 3\nstart time: 0\ntime increment: 1\nobject: ZERO\n| COMPILE\ncamera:\n| POSITION 0, 0, -10\n' >Z.WNM.txt
 
 check_rows <<'ROWS'
 1	COMMA.WBJ.txt:13: "camra" is no part of an object document; did you mean "camera:"?	check COMMA.WBJ.txt
@@ -102,7 +104,11 @@ check_rows <<'ROWS'
 1	TWO.WNM.txt:9:14: expected a value after the operator (object BALL)	check TWO.WNM.txt
 1	TWO.WNM:BALL#2:1:12: expected a value after the operator	check TWO.WNM
 1	TWO.WNM.txt:9:14: expected a value after the operator (object BALL)	compile TWO.WNM.txt
-1	ZERO.WBJ.txt:4:3: Divide by zero	display ZERO.WBJ.txt
+1	ZERO.WBJ.txt:6:4: Divide by zero	display ZERO.WBJ.txt
+1	ZERO.WBJ:BALL#2:2:2: Divide by zero	display ZERO.WBJ
+1	ZERO.WBJ:BALL#2:2:2: frame 0: Divide by zero	compile Z.WNM.txt
+1	Z.VDO: no frames written; after the fix, korvand compile Z.WNM.txt starts again	compile Z.WNM.txt
+1	korvand: NONE.WNM: no such file	compile NONE.WNM
 1	TYPO.WBJ:BALL:1:31: expected an operator between two values	check TYP.WNM.txt
 1	TYPO.WBJ:BALL:1:31: expected an operator between two values	compile TYP.WNM.txt
 1	TOYZ.WNM.txt:6: TOYZ.WBJ not found beside TOYZ.WNM.txt	check TOYZ.WNM.txt
