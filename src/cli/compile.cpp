@@ -176,7 +176,7 @@ int run(Compile& compile, const InterruptCount& interrupts,
 
   if (const auto code = channel.pending()) {
     const RunPlace place{compile.request.animation, compile.object_directory, outcome.object_name,
-                         outcome.object_index, outcome.frame_counter - 1};
+                         static_cast<std::size_t>(outcome.object_index), outcome.frame_counter - 1};
     std::cerr << run_error_message(*code, environment.draw_state, place) << "\n";
     if (frames_done == 0) {
       std::cerr << compile.video_path.string()

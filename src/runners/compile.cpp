@@ -138,7 +138,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
   if (outcome.broken) {
     if (object_index > 0) --object_index;
     if (object_index < job.objects.size()) outcome.object_name = job.objects[object_index].name;
-    outcome.object_index = object_index;
+    outcome.object_index = static_cast<int>(object_index);
   }
   return outcome;
 }
