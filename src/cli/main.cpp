@@ -115,6 +115,11 @@ int main(int argc, char** argv) {
   CLI::App app{"Korvand 3D: describe 3D objects and animations, compile them to videos.",
                "korvand"};
   app.set_version_flag("--version", version_text());
+  app.footer(
+      "Examples:\n  korvand init work && cd work && korvand    the interactive program\n"
+      "  korvand check ORBIT.WNM.txt                  every fault as FILE:LINE:COLUMN: reason\n"
+      "  korvand compile ORBIT.WNM.txt                the video ORBIT.VDO\n"
+      "  korvand COMMAND --help                       a command's options and exit status");
   Options options;
   auto* keys = app.add_option("--keys", options.keys,
                               "run headless with keys from SCRIPT instead of a window");
