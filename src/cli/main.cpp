@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
                "korvand"};
   app.set_version_flag("--version", version_text());
   app.footer(
-      "Examples:\n  korvand init work && cd work && korvand    the interactive program\n"
+      "Examples:\n  korvand init work && cd work && korvand      the interactive program\n"
       "  korvand check ORBIT.WNM.txt                  every fault as FILE:LINE:COLUMN: reason\n"
       "  korvand compile ORBIT.WNM.txt                the video ORBIT.VDO\n"
       "  korvand COMMAND --help                       a command's options and exit status");
