@@ -1,7 +1,6 @@
 // korvand check FILE...: the documents' checks, and every faulty detail line with where and why.
 // An animation's check takes in the object files it names, as its compile does.
 
-#include <functional>
 #include <iostream>
 #include <set>
 
