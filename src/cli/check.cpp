@@ -1,10 +1,11 @@
 // korvand check FILE...: the documents' checks, and every faulty detail line with where and why.
+// An animation's check takes in the object files it names, as its compile does.
 
-#include <functional>
 #include <iostream>
-#include <memory>
+#include <set>
 
 #include "cli/commands.h"
+#include "cli/document_places.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
 #include "documents/document_text.h"
@@ -15,133 +16,155 @@ namespace korvand::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using documents::DetailGroup;
 using documents::DetailText;
 using documents::DocumentKind;
-using LineCheck = std::function<language::LineVerdict(std::string&)>;
+using documents::SectionKind;
+using LineCheck = language::LineVerdict (*)(std::string&, platform::BreakChannel*);
 
-constexpr std::size_t max_input_bytes = 64u << 20;
+// The lines of one section and how to check them.
+struct SectionLines {
+  SectionKind section;
+  std::size_t group;
+  DetailText& lines;
+  LineCheck check;
+};
 
 // Reports each faulty line of a section and leaves it blank, so that the document checks that
 // follow find only what is wrong beyond single lines.
-bool check_section(const std::string& file, const std::string& section, DetailText& lines,
-                   const LineCheck& check) {
+bool check_section(const SourceDocument& source, const std::vector<DetailGroup>& groups,
+                   const SectionLines& section) {
   bool clean = true;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    std::string text = lines[k];
-    const language::LineVerdict verdict = check(text);
+  for (std::size_t k = 0; k < section.lines.size(); ++k) {
+    std::string text = section.lines[k];
+    const language::LineVerdict verdict = section.check(text, nullptr);
     if (verdict.errors == 0) continue;
     clean = false;
-    std::cerr << file << ":" << section << ":" << k + 1 << ":";
-    if (verdict.first_fault.column > 0) std::cerr << verdict.first_fault.column << ":";
-    const std::string_view reason =
-        verdict.first_fault.reason.empty() ? "syntax error" : verdict.first_fault.reason;
-    std::cerr << " " << reason << "\n";
-    lines[k].clear();
+    const LineRef at{section.section, section.group, k, verdict.first_fault.column};
+    std::cerr << line_place(source, groups, at) << " "
+              << language::describe_fault(section.lines[k], verdict.first_fault)
+              << section_note(source, groups, at) << "\n";
+    section.lines[k].clear();
   }
   return clean;
 }
 
-LineCheck line_check(language::LineVerdict (*check)(std::string&, platform::BreakChannel*)) {
-  return [check](std::string& text) { return check(text, nullptr); };
-}
-
 // The groups before the first divider: the ones a run takes.
-template <typename Visit>
-void each_group(std::vector<documents::DetailGroup>& groups, const Visit& visit) {
-  for (auto& group : groups) {
-    if (documents::is_divider(group)) break;
-    visit(group);
-  }
+std::size_t taking_part(const std::vector<DetailGroup>& groups) {
+  std::size_t n = 0;
+  while (n < groups.size() && !documents::is_divider(groups[n])) ++n;
+  return n;
 }
 
-bool report_finding(const std::string& file, const documents::DocumentCheck& finding) {
+bool report_finding(const SourceDocument& source, const documents::DocumentCheck& finding) {
   if (finding.code == 0) return true;
-  std::cerr << file << ": " << finding.message << "\n";
+  std::cerr << source.path.string() << ": " << finding.message << "\n";
   return false;
 }
 
-bool check_object(const std::string& file, documents::ObjectDocument& document) {
+bool check_object(const SourceDocument& source, documents::ObjectDocument& document) {
+  const auto& groups = document.parts;
   bool clean = true;
-  each_group(document.parts, [&](documents::DetailGroup& part) {
-    clean &= check_section(file, documents::field_text(part.name), part.lines,
-                           line_check(language::check_object_part_line));
-  });
-  clean &=
-      check_section(file, "action", document.action_lines, line_check(language::check_action_line));
-  clean &=
-      check_section(file, "camera", document.camera_lines, line_check(language::check_camera_line));
-  clean &=
-      check_section(file, "light", document.light_lines, line_check(language::check_light_line));
-  return report_finding(file, documents::check_object_document(document)) && clean;
+  for (std::size_t i = 0; i < taking_part(groups); ++i) {
+    clean &= check_section(
+        source, groups,
+        {SectionKind::group, i, document.parts[i].lines, language::check_object_part_line});
+  }
+  clean &= check_section(
+      source, groups, {SectionKind::action, 0, document.action_lines, language::check_action_line});
+  clean &= check_section(
+      source, groups, {SectionKind::camera, 0, document.camera_lines, language::check_camera_line});
+  clean &= check_section(source, groups,
+                         {SectionKind::light, 0, document.light_lines, language::check_light_line});
+  return report_finding(source, documents::check_object_document(document)) && clean;
 }
 
-bool check_animation(const std::string& file, documents::AnimationDocument& document,
-                     const fs::path& object_directory) {
+bool check_file(const fs::path& path);
+
+fs::path shown_path(const fs::path& directory, const fs::path& name) {
+  return directory == "." ? name : directory / name;
+}
+
+// The object file of each entry, where the compile will look for it, checked in its turn.
+bool check_object_files(const SourceDocument& source, const documents::AnimationDocument& document,
+                        const fs::path& directory) {
   bool clean = true;
-  each_group(document.objects, [&](documents::DetailGroup& entry) {
-    clean &= check_section(file, documents::field_text(entry.name), entry.lines,
-                           line_check(language::check_action_line));
-  });
-  clean &=
-      check_section(file, "camera", document.camera_lines, line_check(language::check_camera_line));
-  clean &=
-      check_section(file, "light", document.light_lines, line_check(language::check_light_line));
-  return report_finding(file, documents::check_animation_document(document, object_directory)) &&
-         clean;
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < taking_part(document.objects); ++i) {
+    const std::string name = documents::field_text(document.objects[i].name) + ".WBJ";
+    if (!seen.insert(name).second) continue;
+    const fs::path path = directory / name;
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) {
+      clean &= check_file(shown_path(directory, name));
+      continue;
+    }
+    clean = false;
+    std::cerr << group_place(source, document.objects, i) << " " << name << " not found beside "
+              << source.path.filename().string();
+    const fs::path other = platform::find_file(directory, name);
+    if (fs::is_regular_file(other, ec)) {
+      std::cerr << " (" << other.filename().string() << " is there: the name must match in case)";
+    }
+    std::cerr << "\n";
+  }
+  return clean;
 }
 
-bool check_frame(const std::string& file, documents::FrameDocument& document) {
-  return check_section(file, "details", document.lines, line_check(language::check_frame_line));
+bool check_animation(const SourceDocument& source, documents::AnimationDocument& document,
+                     const fs::path& directory) {
+  const auto& groups = document.objects;
+  bool clean = true;
+  for (std::size_t i = 0; i < taking_part(groups); ++i) {
+    clean &= check_section(
+        source, groups,
+        {SectionKind::group, i, document.objects[i].lines, language::check_action_line});
+  }
+  clean &= check_section(
+      source, groups, {SectionKind::camera, 0, document.camera_lines, language::check_camera_line});
+  clean &= check_section(source, groups,
+                         {SectionKind::light, 0, document.light_lines, language::check_light_line});
+  clean &= check_object_files(source, document, directory);
+  documents::DocumentCheck finding = documents::check_animation_document(document, directory);
+  // Missing object files are told above, with the file looked for.
+  if (finding.code == documents::animation_check::file_missing) finding = {};
+  return report_finding(source, finding) && clean;
 }
 
-bool check_bytes(const std::string& file, DocumentKind kind, std::span<const std::uint8_t> bytes,
-                 const fs::path& directory) {
+bool check_frame(const SourceDocument& source, documents::FrameDocument& document) {
+  return check_section(source, {},
+                       {SectionKind::details, 0, document.lines, language::check_frame_line});
+}
+
+bool check_file(const fs::path& given) {
+  SourceDocument source;
+  std::string message;
+  if (!read_source(find_document(given), source, message)) {
+    std::cerr << message << "\n";
+    return false;
+  }
+  fs::path directory = source.path.parent_path();
+  if (directory.empty()) directory = ".";
   std::string error;
-  switch (kind) {
+  switch (source.kind) {
     case DocumentKind::object: {
       documents::ObjectDocument document;
-      if (!documents::decode_object_file(bytes, document, error)) break;
-      return check_object(file, document);
+      if (!documents::decode_object_file(source.bytes, document, error)) break;
+      return check_object(source, document);
     }
     case DocumentKind::animation: {
       documents::AnimationDocument document;
-      if (!documents::decode_animation_file(bytes, document, error)) break;
-      return check_animation(file, document, directory);
+      if (!documents::decode_animation_file(source.bytes, document, error)) break;
+      return check_animation(source, document, directory);
     }
     case DocumentKind::frame: {
       documents::FrameDocument document;
-      if (!documents::decode_frame_file(bytes, document, error)) break;
-      return check_frame(file, document);
+      if (!documents::decode_frame_file(source.bytes, document, error)) break;
+      return check_frame(source, document);
     }
   }
-  std::cerr << file << ": " << error << "\n";
+  std::cerr << source.path.string() << ": " << error << "\n";
   return false;
-}
-
-// A document file by its extension; anything else is taken for the text form.
-bool check_file(const fs::path& path) {
-  const std::string file = path.string();
-  const auto bytes = platform::read_file(path, max_input_bytes);
-  if (!bytes) {
-    std::cerr << file << ": cannot be read\n";
-    return false;
-  }
-  fs::path directory = path.parent_path();
-  if (directory.empty()) directory = ".";
-  if (const auto kind = documents::document_kind(path)) {
-    return check_bytes(file, *kind, *bytes, directory);
-  }
-  DocumentKind kind{};
-  std::vector<std::uint8_t> document;
-  int line = 0;
-  std::string error;
-  if (!documents::document_from_text(
-          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), kind,
-          document, line, error)) {
-    std::cerr << file << ":" << line << ": " << error << "\n";
-    return false;
-  }
-  return check_bytes(file, kind, document, directory);
 }
 
 }  // namespace
@@ -150,6 +173,10 @@ int run_check(const std::vector<std::string>& files) {
   bool clean = true;
   for (const auto& file : files) clean &= check_file(file);
   return clean ? exit_success : exit_failure;
+}
+
+bool report_document_faults(const fs::path& path) {
+  return check_file(path);
 }
 
 }  // namespace korvand::cli

@@ -5,12 +5,28 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "cli/compile.h"
 #include "cli/interrupt.h"
 #include "startup/workspace.h"
 
 namespace korvand::cli {
+
+namespace {
+
+// The end of every subcommand's --help: an example and what its exit status means.
+void describe(CLI::App* app, std::string_view example, std::string_view failure,
+              std::string_view extra = {}) {
+  std::string footer;
+  if (!extra.empty()) footer += std::string(extra) + "\n\n";
+  footer += "Example:\n  " + std::string(example) + "\n\nExit status:\n  0  done\n  1  " +
+            std::string(failure) + "; stderr says where and why\n  2  a wrong command line";
+  app->footer(footer);
+}
+
+}  // namespace
 
 Subcommand add_init_command(CLI::App& parent) {
   struct Options {
@@ -22,6 +38,8 @@ Subcommand add_init_command(CLI::App& parent) {
       "init", "make a workspace: KORVAND.CFG, KORVAND.RGB, KORVAND.FNF and the help files");
   app->add_option("DIR", options->directory, "the workspace directory (default: .)");
   app->add_flag("--force", options->force, "overwrite existing files");
+  describe(app, "korvand init work  (then: cd work && korvand)",
+           "a file could not be written or exists already (--force replaces it)");
   return {app, [options] {
             std::string message;
             const int status = startup::init_workspace(options->directory, options->force, message);
@@ -35,6 +53,8 @@ Subcommand add_check_command(CLI::App& parent) {
   auto* app = parent.add_subcommand(
       "check", "check documents (.WBJ, .WNM, .WVF or their text form) and show each faulty line");
   app->add_option("FILE", *files, "the documents")->required();
+  describe(app, "korvand check ORBIT.WNM.txt  (also checks the objects it names)",
+           "a document has faults, one line each: FILE:LINE:COLUMN: reason");
   return {app, [files] { return run_check(*files); }};
 }
 
@@ -67,6 +87,9 @@ Subcommand add_compile_command(CLI::App& parent) {
       ->check(CLI::NonNegativeNumber);
   restart->excludes(resume, append);
   resume->excludes(append);
+  describe(app, "korvand compile ORBIT.WNM.txt  (writes ORBIT.VDO beside it)",
+           "the animation has faults, a frame stopped with an error, or it was interrupted "
+           "(--continue goes on)");
   return {app, [=] {
             if (flags->restart) request->existing = ExistingChoice::restart;
             if (flags->resume) request->existing = ExistingChoice::continue_compile;
@@ -84,6 +107,8 @@ Subcommand add_display_command(CLI::App& parent) {
   app->add_option("-o,--output", options->picture,
                   "the picture (default: OBJECT with the extension .png)");
   app->add_flag("--store", options->store, "also keep the display image in the document");
+  describe(app, "korvand display GLOBE.WBJ -o globe.png",
+           "the object has faults or its details stopped with an error");
   return {app, [options] { return run_display(*options); }};
 }
 
@@ -93,6 +118,8 @@ Subcommand add_frames_command(CLI::App& parent) {
       "frames", "run the frame details of a document (.WVF or its text form) without the window");
   app->add_option("FRAMEDOC", options->document, "the frame document")->required();
   app->add_option("-o,--output", options->picture, "keep the final screen as a PNG picture");
+  describe(app, "korvand frames SHOW.WVF.txt -o show.png",
+           "the details have faults or stopped with an error");
   return {app, [options] { return run_frames(*options); }};
 }
 
@@ -100,6 +127,7 @@ Subcommand add_info_command(CLI::App& parent) {
   auto path = std::make_shared<std::string>();
   auto* app = parent.add_subcommand("info", "show what a video file holds");
   app->add_option("VIDEO", *path, "the video file (.VDO)")->required();
+  describe(app, "korvand info ORBIT.VDO", "the file is missing or no video file");
   return {app, [path] { return run_info(*path); }};
 }
 
@@ -119,6 +147,8 @@ Subcommand add_export_command(CLI::App& parent) {
       ->check(CLI::PositiveNumber);
   app->add_option("--scale", options->scale, "enlarge K times, pixel by pixel (default 1)")
       ->check(CLI::Range(1, 16));
+  describe(app, "korvand export ORBIT.VDO -o orbit.gif --scale 2",
+           "the video cannot be read or the output cannot be written");
   return {app, [options] { return run_export(*options); }};
 }
 
@@ -126,9 +156,9 @@ Subcommand add_play_command(CLI::App& parent) {
   auto path = std::make_shared<std::string>();
   auto* app = parent.add_subcommand("play", "play a video file in the window");
   app->add_option("VIDEO", *path, "the video file (.VDO)")->required();
-  app->footer(
-      "Keys: Enter or Right plays forwards, Left backwards, Down and Up step a frame, any "
-      "other key (Esc) leaves.");
+  describe(app, "korvand play ORBIT.VDO", "the video cannot be read or there is no window",
+           "Keys: Enter or Right plays forwards, Left backwards, Down and Up step a frame, any "
+           "other key (Esc) leaves.");
   return {app, [path] { return run_play(*path); }};
 }
 
@@ -142,7 +172,12 @@ Subcommand add_doc_command(CLI::App& parent) {
   to_text->add_option("-o,--output", export_options->output,
                       "the text file (default: standard output)");
   auto* from_text = app->add_subcommand("import", "make the document a text describes");
+  describe(to_text, "korvand doc export GLOBE.WBJ -o GLOBE.WBJ.txt",
+           "the file cannot be read or is no document");
   from_text->add_option("TEXTFILE", import_options->input, "the text")->required();
+  describe(from_text, "korvand doc import GLOBE.WBJ.txt  (writes GLOBE.WBJ)",
+           "the text has a fault (FILE:LINE: reason) or the document cannot be written");
+  describe(app, "korvand doc export GLOBE.WBJ | less", "a document cannot be read or written");
   from_text->add_option("-o,--output", import_options->output,
                         "the document (default: TEXTFILE without .txt, with the kind's "
                         "extension)");

@@ -63,6 +63,9 @@ struct DocOptions {
 };
 
 int run_check(const std::vector<std::string>& files);
+// Tells every faulty line of a document (and of an animation's object files) on stderr as
+// check does; true when it finds none.
+bool report_document_faults(const std::filesystem::path& path);
 int run_display(const DisplayOptions& options);
 int run_frames(const FramesOptions& options);
 int run_info(const std::filesystem::path& path);

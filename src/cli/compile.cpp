@@ -16,6 +16,7 @@
 
 #include "cli/commands.h"
 #include "cli/document_input.h"
+#include "cli/document_places.h"
 #include "cli/run_messages.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
@@ -111,8 +112,10 @@ int prepare(Compile& compile) {
   documents::AnimationDocument checked = compile.document;
   const documents::DocumentCheck finding =
       documents::check_animation_document(checked, compile.object_directory);
-  if (finding.code != 0) {
-    std::cerr << file << ": " << finding.message << " (korvand check " << file << " shows where)\n";
+  // The check also reads the object files, whose faults would otherwise stop the first frame.
+  const bool clean = report_document_faults(request.animation);
+  if (finding.code != 0 || !clean) {
+    if (clean) std::cerr << file << ": " << finding.message << "\n";
     return exit_failure;
   }
   compile.job = documents::animation_job(compile.document);
@@ -184,8 +187,18 @@ int run(Compile& compile, const InterruptCount& interrupts,
   progress.finish();
 
   if (const auto code = channel.pending()) {
-    const RunPlace place{compile.request.animation, compile.object_directory, outcome.object_name};
+    const RunPlace place{compile.request.animation, compile.object_directory, outcome.object_name,
+                         static_cast<std::size_t>(outcome.object_index), outcome.frame_counter - 1};
     std::cerr << run_error_message(*code, environment.draw_state, place) << "\n";
+    if (frames_done == 0) {
+      std::cerr << compile.video_path.string()
+                << ": no frames written; after the fix, korvand compile " << file
+                << " starts again\n";
+    } else {
+      std::cerr << compile.video_path.string() << ": " << frames_done << " of "
+                << compile.job.frames << " frames kept; after the fix, korvand compile " << file
+                << " --continue goes on from frame " << frames_done << "\n";
+    }
     return exit_failure;
   }
   if (outcome.broken && frames_done < compile.job.frames) {
@@ -209,7 +222,9 @@ int run(Compile& compile, const InterruptCount& interrupts,
 
 int compile_animation_file(const CompileRequest& request, const InterruptCount& interrupts,
                            const std::function<void(int frame)>& frame_drawn) {
-  Compile compile{request, {}, {}, {}, {}, {}};
+  CompileRequest found = request;  // the animation in any letter case, as the shell may type it
+  found.animation = find_document(request.animation);
+  Compile compile{found, {}, {}, {}, {}, {}};
   if (const int status = prepare(compile); status != exit_success) return status;
   return run(compile, interrupts, frame_drawn);
 }

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/document_input.h"
+#include "cli/document_places.h"
 #include "cli/interrupt.h"
 #include "cli/run_messages.h"
 #include "cli/video_frames.h"
@@ -58,7 +59,8 @@ bool write_picture(const fs::path& path, const video::VideoFrame& image,
 }  // namespace
 
 int run_display(const DisplayOptions& options) {
-  const fs::path object = options.object;
+  const fs::path object = find_document(options.object);
+  if (!fs::exists(object)) return fail(missing_document_message(object));
   documents::ObjectDocument document;
   std::string error;
   if (options.store && is_text_form(object)) {
@@ -71,8 +73,9 @@ int run_display(const DisplayOptions& options) {
   documents::ObjectDocument checked = document;
   const documents::DocumentCheck finding = documents::check_object_document(checked);
   if (finding.code != 0) {
-    return fail(object.string() + ": " + finding.message + " (korvand check " + object.string() +
-                " shows where)");
+    if (report_document_faults(object))
+      std::cerr << object.string() << ": " << finding.message << "\n";
+    return exit_failure;
   }
 
   environment::Environment environment = load_settings();

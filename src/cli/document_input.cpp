@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "documents/document_files.h"
@@ -54,6 +55,11 @@ bool bytes_from_text(const fs::path& path, DocumentKind wanted, std::vector<std:
 template <typename Document, typename ReadFile, typename Decode>
 bool read_document(const fs::path& path, DocumentKind wanted, Document& document,
                    std::string& error, ReadFile read_file, Decode decode) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    error = fs::exists(path, ec) ? "not a file" : "no such file";
+    return false;
+  }
   if (const auto kind = documents::document_kind(path)) {
     if (*kind != wanted) {
       error = "not " + std::string(kind_name(wanted));

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/document_input.h"
+#include "cli/document_places.h"
 #include "cli/interrupt.h"
 #include "cli/video_frames.h"
 #include "documents/document_files.h"
@@ -32,23 +33,43 @@ class FramesChannel : public InterruptChannel {
   static constexpr int enter_key = 13;
 };
 
-std::string place(const std::string& file, int line) {
-  return file + ":" + std::string(section) + ":" + std::to_string(line + 1) + ":";
-}
+// Where a line of the details stands in the file, as check tells it.
+class Places {
+ public:
+  explicit Places(const std::string& file) : file_(file) {
+    std::string message;
+    known_ = read_source(file, source_, message);
+  }
 
-// Every faulty line as FILE:details:LINE:COLUMN: reason. True when there is none.
-bool lines_correct(const std::string& file, const documents::DetailText& lines) {
+  // The place of the line and of the column in it (0: the statement's first word).
+  std::string at(std::size_t line, std::size_t column, const documents::DetailText& lines) const {
+    if (column == 0 && line < lines.size()) {
+      const std::size_t first = lines[line].find_first_not_of(' ');
+      column = first == std::string::npos ? 1 : first + 1;
+    }
+    if (!known_) {
+      return file_ + ":" + std::string(section) + ":" + std::to_string(line + 1) + ":" +
+             std::to_string(column) + ":";
+    }
+    return line_place(source_, {}, {documents::SectionKind::details, 0, line, column});
+  }
+
+ private:
+  std::string file_;
+  SourceDocument source_;
+  bool known_ = false;
+};
+
+// Every faulty line as FILE:LINE:COLUMN: reason. True when there is none.
+bool lines_correct(const Places& places, const documents::DetailText& lines) {
   bool correct = true;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     std::string text = lines[k];
     const language::LineVerdict verdict = language::check_frame_line(text);
     if (verdict.errors == 0) continue;
     correct = false;
-    std::cerr << place(file, static_cast<int>(k));
-    if (verdict.first_fault.column > 0) std::cerr << verdict.first_fault.column << ":";
-    const std::string_view reason =
-        verdict.first_fault.reason.empty() ? "syntax error" : verdict.first_fault.reason;
-    std::cerr << " " << reason << "\n";
+    std::cerr << places.at(k, verdict.first_fault.column, lines) << " "
+              << language::describe_fault(lines[k], verdict.first_fault) << "\n";
   }
   return correct;
 }
@@ -75,10 +96,11 @@ std::string code_text(int code, const language::DrawState& state) {
 }
 
 std::string break_message(int code, const language::DrawState& state, const std::string& file,
-                          std::size_t line_count) {
+                          const Places& places, const documents::DetailText& lines) {
   const int line = state.current_line;
-  const bool at_line = line >= 0 && static_cast<std::size_t>(line) < line_count;
-  return (at_line ? place(file, line) : file + ":") + " " + code_text(code, state);
+  const bool at_line = line >= 0 && static_cast<std::size_t>(line) < lines.size();
+  return (at_line ? places.at(static_cast<std::size_t>(line), 0, lines) : file + ":") + " " +
+         code_text(code, state);
 }
 
 bool write_picture(const fs::path& path, const render::Screen& screen,
@@ -93,9 +115,10 @@ int run_frames(const FramesOptions& options) {
   documents::FrameDocument document;
   std::string error;
   if (!read_frame_document(file, document, error)) return fail(file + ": " + error);
-  if (!lines_correct(file, document.lines)) return exit_failure;
+  const Places places(file);
+  if (!lines_correct(places, document.lines)) return exit_failure;
   if (const auto needs_window = frameedit::find_window_statement(document.lines)) {
-    std::cerr << place(file, static_cast<int>(needs_window->line)) << " " << needs_window->name
+    std::cerr << places.at(needs_window->line, 0, document.lines) << " " << needs_window->name
               << " needs the window: run these details in the video frame editor\n";
     return exit_failure;
   }
@@ -107,7 +130,7 @@ int run_frames(const FramesOptions& options) {
   frameedit::FrameInputs inputs{environment, *screen, channel, environment.draw_state, {}};
   const int end = frameedit::run_frame_details(document.lines, inputs);
   if (const auto code = channel.pending()) {
-    std::cerr << break_message(*code, environment.draw_state, file, document.lines.size()) << "\n";
+    std::cerr << break_message(*code, environment.draw_state, file, places, document.lines) << "\n";
     return exit_failure;
   }
   if (channel.interrupted()) {

@@ -95,11 +95,31 @@ std::string version_text() {
          std::string(software_version_label) + std::string(software_version);
 }
 
+// "korvand compile --help" for a command line that went wrong inside compile.
+std::string help_command(const CLI::App& app) {
+  std::string command = app.get_name();
+  const CLI::App* at = &app;
+  for (;;) {
+    const auto parsed = at->get_subcommands();
+    if (parsed.empty()) break;
+    at = parsed.front();
+    command += " " + at->get_name();
+  }
+  return command + " --help";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Korvand 3D: describe 3D objects and animations, compile them to videos."};
+  // Named here, not after argv[0]: usage lines show the command as it is typed.
+  CLI::App app{"Korvand 3D: describe 3D objects and animations, compile them to videos.",
+               "korvand"};
   app.set_version_flag("--version", version_text());
+  app.footer(
+      "Examples:\n  korvand init work && cd work && korvand      the interactive program\n"
+      "  korvand check ORBIT.WNM.txt                  every fault as FILE:LINE:COLUMN: reason\n"
+      "  korvand compile ORBIT.WNM.txt                the video ORBIT.VDO\n"
+      "  korvand COMMAND --help                       a command's options and exit status");
   Options options;
   auto* keys = app.add_option("--keys", options.keys,
                               "run headless with keys from SCRIPT instead of a window");
@@ -129,7 +149,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    return korvand::cli::fail(std::string(e.what()) + " (see korvand --help)", exit_usage);
+    return korvand::cli::fail(std::string(e.what()) + " (see " + help_command(app) + ")",
+                              exit_usage);
   }
   for (const auto& subcommand : subcommands) {
     if (subcommand.app->parsed()) return subcommand.run();

@@ -1,15 +1,24 @@
 #include "cli/run_messages.h"
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
+#include "cli/document_places.h"
+#include "documents/document_files.h"
 #include "runners/runners.h"
 
 namespace korvand::cli {
 namespace {
 
+namespace fs = std::filesystem;
+using documents::SectionKind;
+
 struct Place {
-  std::string file;
-  std::string section;
+  fs::path file;
+  SectionKind section = SectionKind::action;
+  std::size_t group = 0;
+  std::string label;  // the section as the message names it when the file cannot be read again
 };
 
 bool starts_with(std::string_view text, std::string_view start) {
@@ -17,30 +26,99 @@ bool starts_with(std::string_view text, std::string_view start) {
 }
 
 // The run message names what was running; the place is its file and section.
-Place place_of(const language::DrawState& state, const RunPlace& place) {
-  const std::string document = place.document.string();
+std::optional<Place> place_of(const language::DrawState& state, const RunPlace& place) {
   const std::string_view running = state.run_message;
+  const std::size_t part =
+      state.current_part < 0 ? 0 : static_cast<std::size_t>(state.current_part);
   if (starts_with(running, runners::part_error)) {
-    const std::string part(running.substr(runners::part_error.size()));
-    if (place.object_name.empty()) return {document, part};
-    return {(place.object_directory / (place.object_name + ".WBJ")).string(), part};
+    const std::string name(running.substr(runners::part_error.size()));
+    if (place.object_name.empty()) return Place{place.document, SectionKind::group, part, name};
+    const fs::path file = place.object_name + ".WBJ";
+    return Place{place.object_directory == "." ? file : place.object_directory / file,
+                 SectionKind::group, part, name};
   }
-  if (running == runners::camera_error) return {document, "camera"};
-  if (running == runners::light_error) return {document, "light"};
+  if (running == runners::camera_error) {
+    return Place{place.document, SectionKind::camera, 0, "camera"};
+  }
+  if (running == runners::light_error) return Place{place.document, SectionKind::light, 0, "light"};
   if (running == runners::action_error) {
-    return {document, place.object_name.empty() ? "action" : place.object_name};
+    if (place.object_name.empty()) return Place{place.document, SectionKind::action, 0, "action"};
+    return Place{place.document, SectionKind::group, place.object_index, place.object_name};
   }
-  if (running == runners::configuration_error) return {"KORVAND.CFG", "settings"};
-  return {document, ""};
+  return std::nullopt;
+}
+
+const documents::DetailText* section_lines(const std::vector<documents::DetailGroup>& groups,
+                                           const documents::DetailText& action,
+                                           const documents::DetailText& camera,
+                                           const documents::DetailText& light, const Place& at) {
+  switch (at.section) {
+    case SectionKind::group:
+      return at.group < groups.size() ? &groups[at.group].lines : nullptr;
+    case SectionKind::action:
+      return &action;
+    case SectionKind::camera:
+      return &camera;
+    case SectionKind::light:
+      return &light;
+    case SectionKind::details:
+      break;
+  }
+  return nullptr;
+}
+
+// The column of the statement's first word, from 1.
+std::size_t statement_column(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? 1 : first + 1;
+}
+
+// The place read from the document as it is now on disk; empty when it cannot be.
+std::string located(const Place& at, int line) {
+  SourceDocument source;
+  std::string message;
+  if (!read_source(at.file, source, message)) return "";
+  std::vector<documents::DetailGroup> groups;
+  std::optional<documents::DetailText> lines;  // a copy: the document goes out of scope
+  std::string error;
+  if (source.kind == documents::DocumentKind::object) {
+    documents::ObjectDocument document;
+    if (!documents::decode_object_file(source.bytes, document, error)) return "";
+    groups = document.parts;
+    const auto* found = section_lines(groups, document.action_lines, document.camera_lines,
+                                      document.light_lines, at);
+    if (found != nullptr) lines = *found;
+  } else if (source.kind == documents::DocumentKind::animation) {
+    documents::AnimationDocument document;
+    if (!documents::decode_animation_file(source.bytes, document, error)) return "";
+    groups = document.objects;
+    const documents::DetailText no_action;  // an animation's actions are its entries'
+    const auto* found =
+        section_lines(groups, no_action, document.camera_lines, document.light_lines, at);
+    if (found != nullptr) lines = *found;
+  }
+  if (!lines || line < 0 || static_cast<std::size_t>(line) >= lines->size()) return "";
+  const LineRef ref{at.section, at.group, static_cast<std::size_t>(line),
+                    statement_column((*lines)[static_cast<std::size_t>(line)])};
+  return line_place(source, groups, ref);
 }
 
 std::string in_line(const language::DrawState& state, const RunPlace& place,
                     std::string_view message) {
-  const Place at = place_of(state, place);
-  std::string text = at.file + ":";
-  if (!at.section.empty()) text += at.section + ":";
-  if (state.current_line >= 0) text += std::to_string(state.current_line + 1) + ":";
-  return text + " " + std::string(message);
+  const std::string frame =
+      place.frame >= 0 ? "frame " + std::to_string(place.frame) + ": " : std::string();
+  const std::optional<Place> at = place_of(state, place);
+  if (!at) {
+    const bool settings = state.run_message == runners::configuration_error;
+    return (settings ? std::string("KORVAND.CFG") : place.document.string()) + ": " + frame +
+           std::string(message);
+  }
+  std::string where = located(*at, state.current_line);
+  if (where.empty()) {
+    where = at->file.string() + ":" + at->label + ":";
+    if (state.current_line >= 0) where += std::to_string(state.current_line + 1) + ":";
+  }
+  return where + " " + frame + std::string(message);
 }
 
 std::string with_detail(std::string_view what, const std::string& detail) {
@@ -57,21 +135,23 @@ std::string run_error_message(int code, const language::DrawState& state, const 
     case 16:
       return document + ": cannot be continued: korvand.var is missing or belongs to another video";
     case 18:
-      return document + ": mathematical error";
+      return in_line(state, place, "mathematical error");
     case 20:
-      return object + ": file not found";
+      if (place.object_name.empty()) return document + ": file not found";
+      return place.object_name + ".WBJ not found beside " + place.document.filename().string();
     case 21:
       return document + ": out of memory";
     case 22:
       return document + ": video frame error";
     case 23:
-      return in_line(state, place, with_detail("mathematical error", state.line_message));
+      return in_line(state, place,
+                     state.line_message.empty() ? "mathematical error" : state.line_message);
     case 24:
       return in_line(state, place, state.line_message);
     case 25:
       return in_line(state, place, state.run_message);
     case 26:
-      return object + ": syntax error in object details (korvand check shows where)";
+      return object + ": syntax error in object details";
     case 28:
       return in_line(state, place, with_detail("string error", state.line_message));
     default:

@@ -1,7 +1,10 @@
 #pragma once
-// What stopped an object display or an animation compile, as one line for stderr:
-// FILE:SECTION:LINE: message, with as much of the place as the run left behind.
+// What stopped an object display or an animation compile, as one line for stderr, pointing into
+// the file the user edits: FILE:LINE:COLUMN: in a text form, FILE:SECTION:LINE:COLUMN: in a
+// document file, then "frame N:" for a compile (N as COUNT counts) and the message. The column
+// is that of the statement's first word: the run does not keep which of its tokens failed.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +16,8 @@ struct RunPlace {
   std::filesystem::path document;          // the object or animation file that was run
   std::filesystem::path object_directory;  // where its object files are (a compile)
   std::string object_name;                 // the animation's entry at the break (a compile)
+  std::size_t object_index = 0;            // and its index among the entries
+  int frame = -1;                          // COUNT of the frame at the break; -1: a display
 };
 
 std::string run_error_message(int code, const language::DrawState& state, const RunPlace& place);

@@ -8,6 +8,7 @@
 
 #include "documents/documents.h"
 #include "environment/environment.h"
+#include "language/syntax.h"
 #include "platform/cp437.h"
 
 namespace korvand::documents {
@@ -209,10 +210,29 @@ bool utf8_to_bytes(std::string_view text, std::string& out) {
   return true;
 }
 
+// The keys a document of the kind takes, for the suggestion after a misspelt one.
+std::vector<std::string_view> section_keys(DocumentKind kind) {
+  std::vector<std::string_view> keys = {"description", "after"};
+  switch (kind) {
+    case DocumentKind::object:
+      keys.insert(keys.end(), {"part", "action", "camera", "light", "chart", "image"});
+      break;
+    case DocumentKind::animation:
+      keys.insert(keys.end(), {"video", "start time", "time increment", "frames", "object",
+                               "camera", "light", "chart"});
+      break;
+    case DocumentKind::frame:
+      keys.push_back("details");
+      break;
+  }
+  return keys;
+}
+
 struct Section {
   DetailText* lines = nullptr;
   std::size_t capacity = 0;
   std::string name;
+  std::vector<TextLine>* places = nullptr;
 };
 
 class TextReader {
@@ -220,11 +240,13 @@ class TextReader {
   explicit TextReader(std::string_view text) : text_(text) {}
 
   bool read(DocumentKind& kind, std::vector<std::uint8_t>& bytes, int& error_line,
-            std::string& error) {
+            std::string& error, TextMap* map) {
     const bool ok = read_all(kind, bytes);
     if (!ok) {
       error_line = line_number_;
       error = error_;
+    } else if (map != nullptr) {
+      *map = std::move(map_);
     }
     return ok;
   }
@@ -324,7 +346,11 @@ class TextReader {
     if (seen) return fail("a second " + std::string(key) + " section");
     if (!value.empty()) return fail(std::string(key) + ": takes no value; its lines follow");
     seen = true;
-    section_ = {&lines, capacity, std::string(key)};
+    std::vector<TextLine>* places = key == "action"   ? &map_.action
+                                    : key == "camera" ? &map_.camera
+                                    : key == "light"  ? &map_.light
+                                                      : &map_.details;
+    section_ = {&lines, capacity, std::string(key), places};
     return true;
   }
 
@@ -336,7 +362,9 @@ class TextReader {
     }
     groups.emplace_back();
     if (!field(groups.back().name, key, value, raw)) return false;
-    section_ = {&groups.back().lines, max_group_lines, std::string(key) + " " + std::string(value)};
+    map_.group_lines.push_back(line_number_);
+    section_ = {&groups.back().lines, max_group_lines, std::string(key) + " " + std::string(value),
+                &map_.groups.emplace_back()};
     return true;
   }
 
@@ -383,9 +411,13 @@ class TextReader {
   }
 
   bool unknown(std::string_view key) {
-    return fail("\"" + std::string(key) + "\" is no part of " +
-                (kind_ == DocumentKind::animation ? "an " : "a ") + std::string(kind_word(kind_)) +
-                " document");
+    std::string message = "\"" + std::string(key) + "\" is no part of " +
+                          (kind_ == DocumentKind::frame ? "a " : "an ") +
+                          std::string(kind_word(kind_)) + " document";
+    const std::vector<std::string_view> keys = section_keys(kind_);
+    const std::string_view nearest = language::nearest_word(key, keys);
+    if (!nearest.empty()) message += "; did you mean \"" + std::string(nearest) + ":\"?";
+    return fail(message);
   }
 
   bool object_keyword(std::string_view key, std::string_view value, bool raw) {
@@ -442,6 +474,7 @@ class TextReader {
       return fail("more than " + std::to_string(section_.capacity) + " lines in " + section_.name);
     }
     section_.lines->push_back(std::move(text));
+    section_.places->push_back({line_number_, line.starts_with("|x ")});
     return true;
   }
 
@@ -502,6 +535,7 @@ class TextReader {
   std::vector<std::uint8_t> after_;
   std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> patches_;
   std::vector<int> patch_lines_;
+  TextMap map_;
   bool seen_action_ = false, seen_camera_ = false, seen_light_ = false, seen_lines_ = false;
   bool seen_chart_ = false, seen_image_ = false, seen_after_ = false;
 };
@@ -564,8 +598,35 @@ bool document_to_text(DocumentKind kind, std::span<const std::uint8_t> bytes, st
 }
 
 bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
-                        int& error_line, std::string& error) {
-  return TextReader(text).read(kind, bytes, error_line, error);
+                        int& error_line, std::string& error, TextMap* map) {
+  return TextReader(text).read(kind, bytes, error_line, error, map);
+}
+
+TextPosition text_position(const TextMap& map, SectionKind section, std::size_t group,
+                           std::size_t line, std::size_t column) {
+  const std::vector<TextLine>* lines = nullptr;
+  switch (section) {
+    case SectionKind::group:
+      if (group < map.groups.size()) lines = &map.groups[group];
+      break;
+    case SectionKind::action:
+      lines = &map.action;
+      break;
+    case SectionKind::camera:
+      lines = &map.camera;
+      break;
+    case SectionKind::light:
+      lines = &map.light;
+      break;
+    case SectionKind::details:
+      lines = &map.details;
+      break;
+  }
+  if (lines == nullptr || line >= lines->size()) return {};
+  const TextLine& at = (*lines)[line];
+  const int index = column == 0 ? 0 : static_cast<int>(column) - 1;
+  // "| " before the characters; "|x " before pairs of hex digits and their blanks.
+  return {at.line, at.hex ? 4 + 3 * index : 3 + index};
 }
 
 }  // namespace korvand::documents

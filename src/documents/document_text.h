@@ -38,9 +38,35 @@ std::string_view kind_extension(DocumentKind kind);
 bool document_to_text(DocumentKind kind, std::span<const std::uint8_t> bytes, std::string& text,
                       std::string& error);
 
+// Where the detail lines of a document read from text stand in that text, so that a message
+// about a document line can point into the file the user edits. Lines count from 1.
+struct TextLine {
+  int line = 0;
+  bool hex = false;  // written as "|x" and hex bytes
+};
+struct TextMap {
+  std::vector<int> group_lines;               // the "part:" or "object:" line of each group
+  std::vector<std::vector<TextLine>> groups;  // the detail lines of each part or object entry
+  std::vector<TextLine> action, camera, light, details;
+};
+
+// The sections of a document that hold detail lines.
+enum class SectionKind { group, action, camera, light, details };
+
+struct TextPosition {
+  int line = 0;
+  int column = 0;  // from 1, in characters
+};
+
+// The text line and column of the character at `column` (from 1; 0 for the line's start) of
+// detail line `line` (from 0) of a section; group is the part's or entry's index. Line 0 when the
+// text holds no such line.
+TextPosition text_position(const TextMap& map, SectionKind section, std::size_t group,
+                           std::size_t line, std::size_t column);
+
 // The file bytes a text describes, and its kind. False with the text's line (from 1) and what is
-// wrong there when it cannot be read.
+// wrong there when it cannot be read. The map, when given, is filled for a text that is read.
 bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
-                        int& error_line, std::string& error);
+                        int& error_line, std::string& error, TextMap* map = nullptr);
 
 }  // namespace korvand::documents

@@ -20,6 +20,7 @@ struct DrawState {
   std::string run_message;         // what was running, e.g. "Error in object part " and its name
   std::string line_message;        // the particular error
   std::int16_t current_line = -1;  // index of the line being executed
+  std::int16_t current_part = -1;  // index of the object part being run, for messages
 };
 
 inline constexpr int max_colour = 255;

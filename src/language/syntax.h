@@ -5,6 +5,7 @@
 // Nothing in the counting reads the fault.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,12 @@
 #include "platform/break_channel.h"
 
 namespace korvand::language {
+
+// Reasons that describe_fault completes with the words of the line.
+namespace reason {
+inline constexpr std::string_view unknown_statement = "unknown statement";  // at the word
+inline constexpr std::string_view one_value = "takes one value";            // at the function
+}  // namespace reason
 
 // Where a check first found a line wrong.
 struct SyntaxFault {
@@ -45,6 +52,14 @@ LineVerdict check_action_line(std::string& text, platform::BreakChannel* channel
 LineVerdict check_camera_line(std::string& text, platform::BreakChannel* channel = nullptr);
 LineVerdict check_light_line(std::string& text, platform::BreakChannel* channel = nullptr);
 LineVerdict check_frame_line(std::string& text, platform::BreakChannel* channel = nullptr);
+
+// The fault in words for the person who wrote the line, from the line's text (before or after
+// tokenising): the reason, completed where it names a word of the line ("unknown statement
+// SPHER; did you mean SPHERE?", "MOD takes one value").
+std::string describe_fault(std::string_view text, const SyntaxFault& fault);
+// The candidate closest to word, letter case aside, when it is within a slip or two of it;
+// empty when none is.
+std::string_view nearest_word(std::string_view word, std::span<const std::string_view> candidates);
 
 // The shared rules. Each starts at token `start`, counts its errors in `check` and returns the
 // index of the first token after what it read. None reads past the line's first terminator, so

@@ -61,6 +61,7 @@ class ItemList {
         if (c == symbol::open_bracket) ++depth;
         if (c == symbol::close_bracket) --depth;
       } else if (!is_value_token(c)) {
+        stop_ = c;
         return i;  // the terminator, a comma, a comparison, a keyword ...
       }
       items_[size_++] = item;
@@ -102,6 +103,11 @@ class ItemList {
     const std::size_t start = window_start_, end = window_end_;
     const bool opened = is_open(start);
     if (opened && end == size_) {
+      // SIN(A, B): the comma ended the expression inside the function's brackets.
+      if (stop_ == symbol::comma && is(start, symbol::open) && start > 0 &&
+          items_[start - 1].kind == Kind::function) {
+        return {items_[start - 1].token, reason::one_value};
+      }
       return {items_[start].token, is(start, symbol::open) ? "( is not closed" : "[ is not closed"};
     }
     if (end < size_ && !opened) {
@@ -196,6 +202,7 @@ class ItemList {
   std::size_t size_ = 0;
   std::size_t window_start_ = 0;
   std::size_t window_end_ = 0;
+  std::uint8_t stop_ = 0;  // the token code that ended the collection
 };
 
 }  // namespace

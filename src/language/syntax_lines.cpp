@@ -63,11 +63,19 @@ void check_tokens(const TokenLine& tokens, Section section, SyntaxCheck& check) 
     reader.expect(symbol::equal, "expected = after the name");
     reader.expression();
     reader.expect_end();
+    // A word that no assignment follows is far more often a misspelt statement than a global.
+    if (tokens.size() > 1 && tokens[1].code != symbol::equal) {
+      check.first_fault = {0, 0, reason::unknown_statement};
+    }
   } else {
     try_rules(statement_rules(), tokens, section, check);
     if (section == Section::frame) try_rules(frame_rules(), tokens, section, check);
   }
-  if (check.recognised == 0) check.fail(0, not_a_statement(section));
+  if (check.recognised == 0) {
+    const bool assigns = tokens.size() > 1 && tokens[1].code == symbol::equal;
+    check.fail(
+        0, first == code::name && !assigns ? reason::unknown_statement : not_a_statement(section));
+  }
 }
 
 constexpr unsigned char degree_sign = 248;

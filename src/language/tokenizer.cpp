@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "language/scan_rules.h"
 #include "language/tokens.h"
@@ -439,6 +440,12 @@ std::uint8_t find_statement_keyword(std::string_view word) {
 
 std::uint8_t find_function_keyword(std::string_view word) {
   return find_in(functions, word);
+}
+
+std::vector<std::string_view> statement_keywords() {
+  std::vector<std::string_view> words;
+  for (const Word& word : keywords) words.push_back(word.text);
+  return words;
 }
 
 bool match_keyword(std::string_view keyword, std::string_view text) {

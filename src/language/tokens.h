@@ -61,6 +61,8 @@ std::optional<TokenLine> tokenize_line(std::string& text, platform::BreakChannel
 
 std::uint8_t find_statement_keyword(std::string_view word);  // keyword code, or 0
 std::uint8_t find_function_keyword(std::string_view word);  // function code, or 0
+// The statement keywords in upper case, in the order of their codes.
+std::vector<std::string_view> statement_keywords();
 // True when text begins with keyword (any case) and the next character is no letter or digit.
 bool match_keyword(std::string_view keyword, std::string_view text);
 // An upper bound of the tokens tokenize_line makes of text, terminator included.

@@ -294,6 +294,7 @@ void run_object_part(RunObject& object, std::size_t part, FrameContext& frame) {
   const ObjectPart& source = object.parts[part];
   language::DrawState& d = frame.draw_state;
   d.run_message = std::string(part_error) + source.name;
+  d.current_part = static_cast<std::int16_t>(part);
   std::vector<language::DetailLine> lines = tokenize_section(source.lines, frame.run.channel);
   platform::BreakChannel& channel = frame.run.channel;
   if (channel.key_waiting()) return;

@@ -106,6 +106,7 @@ void finish_outcome(CompileOutcome& outcome, const AnimationJob& job, std::uint6
   if (outcome.broken) {
     if (object_index > 0) --object_index;
     if (object_index < job.objects.size()) outcome.object_name = job.objects[object_index].name;
+    outcome.object_index = static_cast<int>(object_index);
   }
 }
 

@@ -114,6 +114,7 @@ struct CompileOutcome {
   bool broken = false;      // a code waits on the channel for the caller to report
   int frame_counter = 0;    // advanced past an interrupted frame too
   std::string object_name;  // the entry being drawn at the break
+  int object_index = 0;     // and its index among the entries
   std::uint32_t total = 0;  // frame data of the whole file
   int frames_written = 0;
   long elapsed_seconds = 0;  // rounded up, at least 1

@@ -222,6 +222,9 @@ TEST(DocumentText, StructuralFaultsNameTheirLine) {
       {"", 1, "no document header"},
       {"korvand thing document\n", 1, "the first line must be"},
       {"korvand frame document\npart: X\n", 2, "\"part\" is no part of a frame document"},
+      {"korvand object document\ncamra:\n", 2,
+       "\"camra\" is no part of an object document; did you mean \"camera:\"?"},
+      {"korvand animation document\nobjekt: BALL\n", 2, "did you mean \"object:\"?"},
       {"korvand object document\n| X\n", 2, "a detail line outside a section"},
       {"korvand object document\naction:\n|X\n", 3, "a detail line starts with \"| \""},
       {"korvand object document\naction:\n| " + std::string(256, 'A') + "\n", 3,
@@ -249,6 +252,53 @@ TEST(DocumentText, StructuralFaultsNameTheirLine) {
     EXPECT_FALSE(document_from_text(c.text, kind, bytes, line, error));
     EXPECT_EQ(line, c.line);
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+// Comments, blank lines and hex lines between: each detail line keeps its own text line, and a
+// column of the document line lands on the same character in the text.
+TEST(DocumentText, DetailLinesKnowTheirPlaceInTheText) {
+  const std::string text =
+      "# made by hand\n"
+      "korvand animation document\n"
+      "object: BALL\n"
+      "| COMPILE\n"
+      "\n"
+      "object: BALL\n"
+      "|x 41 00 42\n"
+      "# the second ball moves\n"
+      "|   SHIFT X, 1\n"
+      "camera:\n"
+      "| POSITION 0, 0, -10\n";
+  DocumentKind kind{};
+  Bytes bytes;
+  int line = 0;
+  std::string error;
+  TextMap map;
+  ASSERT_TRUE(document_from_text(text, kind, bytes, line, error, &map)) << error;
+  EXPECT_EQ(map.group_lines, (std::vector<int>{3, 6}));
+  struct Case {
+    SectionKind section;
+    std::size_t group, line, column;
+    int text_line, text_column;
+  };
+  const Case cases[] = {
+      {SectionKind::group, 0, 0, 1, 4, 3},   // COMPILE
+      {SectionKind::group, 1, 0, 3, 7, 10},  // the third byte, B, as hex
+      {SectionKind::group, 1, 1, 4, 9, 6},   // SHIFT after its indentation
+      {SectionKind::group, 1, 1, 0, 9, 3},   // the line itself
+      {SectionKind::camera, 0, 0, 10, 11, 12},
+      {SectionKind::camera, 0, 1, 1, 0, 0},  // no such line
+      {SectionKind::group, 2, 0, 1, 0, 0},   // no such group
+      {SectionKind::light, 0, 0, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text_line << ":" << c.text_column);
+    const TextPosition at = text_position(map, c.section, c.group, c.line, c.column);
+    EXPECT_EQ(at.line, c.text_line);
+    if (c.text_line > 0) {
+      EXPECT_EQ(at.column, c.text_column);
+    }
   }
 }
 

@@ -67,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{light, "  COLOR 5", 3, "not a statement of light details"},
         FaultCase{frame, "SET SPEED = 1", 1, "not a statement of frame details"},
         FaultCase{frame, "SPEED = 1", 1, "not a statement of frame details"},
+        FaultCase{part, "SPHER U, V AT 0, 0, 0 SIZE 1", 1, "unknown statement"},
+        FaultCase{camera, "  POSITON 0, 0, -10", 3, "unknown statement"},
+        FaultCase{frame, "SCREN 4", 1, "unknown statement"},
         FaultCase{part, "IF X > 1 COLOR 5", 10,
                   "expected LET or the end of the statement after the condition"},
         FaultCase{part, "ELSE COLOR 5", 6,
@@ -95,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{part, "X = 1 2 // note", 7,
                               "expected an operator between two values"},
                     FaultCase{part, "X = (1 + 2", 5, "( is not closed"},
+                    FaultCase{part, "X = MOD(A, 2)", 5, "takes one value"},
+                    FaultCase{part, "SHIFT X, SIN(A, 2)", 10, "takes one value"},
+                    FaultCase{part, "SHIFT X, (A, 2)", 10, "( is not closed"},
                     FaultCase{part, "X = 1 + 2)", 10, ") has no matching ("},
                     FaultCase{part, "X = ((1 + 2]", 6, "( is not closed"},
                     FaultCase{part, "X = A[1", 6, "[ is not closed"},
@@ -159,6 +165,30 @@ TEST(LineCheck, ChangesTheTextAsTokenisingDoes) {
   std::string text = "print \"ab\", x";
   EXPECT_EQ(check_object_part_line(text).errors, 0);
   EXPECT_EQ(text, "print \"AB\", X");
+}
+
+// What the command line tells: the reason, completed with the line's own words.
+TEST(DescribeFault, NamesTheWordAndTheOneMeant) {
+  struct Case {
+    LineCheckFunction check;
+    std::string line;
+    std::string told;
+  };
+  const Case cases[] = {
+      {part, "SPHER U, V AT 0, 0, 0 SIZE 1", "unknown statement SPHER; did you mean SPHERE?"},
+      {part, "sphre U, V AT 0, 0, 0 SIZE 1", "unknown statement SPHRE; did you mean SPHERE?"},
+      {camera, "POSITON 0, 0, -10", "unknown statement POSITON; did you mean POSITION?"},
+      {part, "WOBBLE 3", "unknown statement WOBBLE"},
+      {part, "X = mod(A, 2)", "MOD takes one value"},
+      {part, "X = 1 2", "expected an operator between two values"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string text = c.line;
+    const LineVerdict verdict = c.check(text, nullptr);
+    ASSERT_GT(verdict.errors, 0);
+    EXPECT_EQ(describe_fault(c.line, verdict.first_fault), c.told);
+  }
 }
 
 }  // namespace
