@@ -197,7 +197,7 @@ class FieldEditor {
         break;
     }
     if (code < ' ') return std::nullopt;
-    if (const auto c = accepted(kind_, static_cast<std::uint8_t>(code), state_.cursor == 0)) {
+    if (const auto c = accepted(kind_, static_cast<std::uint8_t>(code), at_name_start())) {
       insert(*c);
     }
     return std::nullopt;
@@ -311,7 +311,21 @@ class FieldEditor {
     }
     show_text(attr::page);
     text_.resize(pos(end_of_text()));
+    // The cursor may stand past the end, so a name could begin with blanks: no file is called so.
+    if (names_a_file()) text_.erase(0, std::min(text_.find_first_not_of(' '), text_.size()));
     return result;
+  }
+
+  bool names_a_file() const {
+    return kind_ == FieldKind::file_name || kind_ == FieldKind::directory;
+  }
+
+  // Where a name's first character goes: the start, or (for names) after blanks only.
+  bool at_name_start() const {
+    if (state_.cursor == 0) return true;
+    if (!names_a_file()) return false;
+    const std::size_t cursor = pos(state_.cursor);
+    return text_.substr(0, cursor).find_first_not_of(' ') == std::string::npos;
   }
 
   Console& console_;

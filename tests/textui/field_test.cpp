@@ -84,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
                   key::enter, true},
         FieldCase{"name refuses punctuation", name, 8, "", "type a-b.c_\nkey Enter", "ABC",
                   key::enter, true},
+        // The cursor may stand past the end; a name still begins with its first letter.
+        FieldCase{"name typed after blanks", name, 8, "",
+                  "key Right\nkey Right\ntype 4nn\nkey Enter", "NN", key::enter, true},
+        FieldCase{"directory typed after blanks", directory, 31, "",
+                  "key Right\ntype :c:\\w\nkey Enter", "C:\\W", key::enter, true},
         FieldCase{"letters that share codes with arrows", name, 8, "", "type HKMPGO\nkey Esc",
                   "HKMPGO", key::esc, true},
         FieldCase{"whole number", number, 5, "", "type 1a2.3-\nkey Enter", "123", key::enter, true},
