@@ -64,14 +64,15 @@ Subcommand add_compile_command(CLI::App& parent) {
       app->add_flag("--append", flags->append, "add all frames after those of an existing video");
   restart->excludes(resume, append);
   resume->excludes(append);
-  return {app, [=] {
+  return {app,
+          [=] {
             if (flags->restart) request->existing = ExistingChoice::restart;
             if (flags->resume) request->existing = ExistingChoice::continue_compile;
             if (flags->append) request->existing = ExistingChoice::append;
             request->progress = isatty(STDERR_FILENO) == 1;
-            const SigintGuard guard;
-            return compile_animation_file(*request, SigintGuard::count);
-          }};
+            return compile_animation_file(*request, interrupt_count);
+          },
+          true};
 }
 
 Subcommand add_display_command(CLI::App& parent) {
@@ -81,7 +82,7 @@ Subcommand add_display_command(CLI::App& parent) {
   app->add_option("-o,--output", options->picture,
                   "the picture (default: OBJECT with the extension .png)");
   app->add_flag("--store", options->store, "also keep the display image in the document");
-  return {app, [options] { return run_display(*options); }};
+  return {app, [options] { return run_display(*options); }, true};
 }
 
 Subcommand add_frames_command(CLI::App& parent) {
@@ -90,7 +91,7 @@ Subcommand add_frames_command(CLI::App& parent) {
       "frames", "run the frame details of a document (.WVF or its text form) without the window");
   app->add_option("FRAMEDOC", options->document, "the frame document")->required();
   app->add_option("-o,--output", options->picture, "keep the final screen as a PNG picture");
-  return {app, [options] { return run_frames(*options); }};
+  return {app, [options] { return run_frames(*options); }, true};
 }
 
 Subcommand add_info_command(CLI::App& parent) {

@@ -1,12 +1,27 @@
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
 
 #include "cli/commands.h"
+#include "platform/files.h"
 
 namespace korvand::cli {
 
 int fail(std::string_view message, int status) {
   std::cerr << "korvand: " << message << "\n";
   return status;
+}
+
+int finish_output(int status) {
+  std::cout.flush();
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int reason = errno;
+  if (flushed && std::cout && std::ferror(stdout) == 0) return status;
+  std::string message = "cannot write standard output";
+  if (!flushed && reason != 0) message += ": " + platform::system_reason(reason);
+  fail(message);
+  return status == exit_success ? exit_failure : status;
 }
 
 environment::Environment load_settings() {

@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/document_input.h"
+#include "cli/file_checks.h"
 #include "cli/run_messages.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
@@ -139,6 +140,7 @@ int run(Compile& compile, const InterruptCount& interrupts,
   if (frames_in_file < 0) {
     return fail(compile.video_path.string() + ": not a video file, or damaged");
   }
+  if (std::string error; !video_output_possible(compile.video_path, error)) return fail(error);
   InterruptChannel channel(interrupts);
   runners::CompileStart start;
   if (frames_in_file > 0) {
@@ -172,7 +174,8 @@ int run(Compile& compile, const InterruptCount& interrupts,
   progress.finish();
 
   if (const auto code = channel.pending()) {
-    const RunPlace place{compile.request.animation, compile.object_directory, outcome.object_name};
+    const RunPlace place{compile.request.animation, compile.object_directory, outcome.object_name,
+                         channel.reason()};
     std::cerr << run_error_message(*code, environment.draw_state, place) << "\n";
     return exit_failure;
   }

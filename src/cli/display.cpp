@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/document_input.h"
+#include "cli/file_checks.h"
 #include "cli/interrupt.h"
 #include "cli/run_messages.h"
 #include "cli/video_frames.h"
@@ -41,7 +42,7 @@ runners::DisplayJob display_job(const documents::ObjectDocument& document, std::
 int report_break(const InterruptChannel& channel, const language::DrawState& state,
                  const fs::path& object) {
   if (const auto code = channel.pending()) {
-    std::cerr << run_error_message(*code, state, {object, {}, {}}) << "\n";
+    std::cerr << run_error_message(*code, state, {object, {}, {}, channel.reason()}) << "\n";
   } else {
     std::cerr << object.string() << ": interrupted\n";
   }
@@ -75,6 +76,12 @@ int run_display(const DisplayOptions& options) {
                 " shows where)");
   }
 
+  fs::path picture = options.picture;
+  if (picture.empty()) picture = object.parent_path() / (document_stem(object) + ".png");
+  if (const auto refusal = refused_output(picture, OutputKind::png, {object})) {
+    return fail(*refusal, exit_usage);
+  }
+
   environment::Environment environment = load_settings();
   const documents::RunnerInputs inputs(environment);
   runners::RunnerEnvironment runner = inputs.runner();
@@ -83,22 +90,15 @@ int run_display(const DisplayOptions& options) {
       display_job(document, static_cast<std::uint8_t>(environment::setting_integer(
                                 environment, environment::Setting::object_color)));
 
-  const SigintGuard guard;
-  InterruptChannel channel(SigintGuard::count);
+  InterruptChannel channel(interrupt_count);
   const runners::DisplayOutcome outcome =
       runners::display_picture(job, runner, environment.draw_state, channel, steady_milliseconds);
   if (outcome.broken) return report_break(channel, environment.draw_state, object);
 
-  fs::path picture = options.picture;
-  if (picture.empty()) picture = object.parent_path() / (document_stem(object) + ".png");
-  if (!write_picture(picture, outcome.image, document.chart, error)) {
-    return fail(picture.string() + ": " + error);
-  }
+  if (!write_picture(picture, outcome.image, document.chart, error)) return fail(error);
   if (options.store) {
     document.image = outcome.image;
-    if (!documents::write_object_file(object, document, error)) {
-      return fail(object.string() + ": " + error);
-    }
+    if (!documents::write_object_file(object, document, error)) return fail(error);
   }
   std::cout << picture.string() << ": drawn in " << outcome.elapsed_milliseconds << " ms"
             << (options.store ? ", the image kept in " + object.string() : std::string()) << "\n";

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/file_checks.h"
 #include "documents/document_files.h"
 #include "documents/document_text.h"
 #include "platform/files.h"
@@ -54,6 +55,10 @@ bool bytes_from_text(const fs::path& path, DocumentKind wanted, std::vector<std:
 template <typename Document, typename ReadFile, typename Decode>
 bool read_document(const fs::path& path, DocumentKind wanted, Document& document,
                    std::string& error, ReadFile read_file, Decode decode) {
+  if (const auto problem = unreadable(path)) {
+    error = *problem;
+    return false;
+  }
   if (const auto kind = documents::document_kind(path)) {
     if (*kind != wanted) {
       error = "not " + std::string(kind_name(wanted));

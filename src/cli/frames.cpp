@@ -7,11 +7,14 @@
 
 #include "cli/commands.h"
 #include "cli/document_input.h"
+#include "cli/file_checks.h"
 #include "cli/interrupt.h"
+#include "cli/run_messages.h"
 #include "cli/video_frames.h"
 #include "documents/document_files.h"
 #include "frameedit/frame_details.h"
 #include "language/syntax.h"
+#include "platform/cp437.h"
 #include "platform/picture.h"
 
 namespace korvand::cli {
@@ -53,10 +56,11 @@ bool lines_correct(const std::string& file, const documents::DetailText& lines) 
   return correct;
 }
 
+// In code page 437, as the program's messages are.
 std::string code_text(int code, const language::DrawState& state) {
   switch (code) {
     case 18:
-      return "mathematical error";
+      return std::string(math_range_message);
     case 19:
     case 21:
       return "out of memory";
@@ -74,11 +78,15 @@ std::string code_text(int code, const language::DrawState& state) {
   }
 }
 
-std::string break_message(int code, const language::DrawState& state, const std::string& file,
-                          std::size_t line_count) {
+// reason: what the system said about a file the details could not write.
+std::string break_message(int code, const language::DrawState& state, const std::string& reason,
+                          const std::string& file, std::size_t line_count) {
   const int line = state.current_line;
   const bool at_line = line >= 0 && static_cast<std::size_t>(line) < line_count;
-  return (at_line ? place(file, line) : file + ":") + " " + code_text(code, state);
+  std::string message = (at_line ? place(file, line) : file + ":") + " ";
+  if (code == 22 && !reason.empty()) return message + reason;
+  message += platform::cp437_to_utf8(code_text(code, state));
+  return reason.empty() ? message : message + " (" + reason + ")";
 }
 
 bool write_picture(const fs::path& path, const render::Screen& screen,
@@ -100,14 +108,21 @@ int run_frames(const FramesOptions& options) {
     return exit_failure;
   }
 
+  if (!options.picture.empty()) {
+    if (const auto refusal = refused_output(options.picture, OutputKind::png, {file})) {
+      return fail(*refusal, exit_usage);
+    }
+  }
+
   environment::Environment environment = load_settings();
   auto screen = std::make_unique<render::Screen>();
-  const SigintGuard guard;
-  FramesChannel channel(SigintGuard::count);
+  FramesChannel channel(interrupt_count);
   frameedit::FrameInputs inputs{environment, *screen, channel, environment.draw_state, {}};
   const int end = frameedit::run_frame_details(document.lines, inputs);
   if (const auto code = channel.pending()) {
-    std::cerr << break_message(*code, environment.draw_state, file, document.lines.size()) << "\n";
+    std::cerr << break_message(*code, environment.draw_state, channel.reason(), file,
+                               document.lines.size())
+              << "\n";
     return exit_failure;
   }
   if (channel.interrupted()) {
@@ -116,7 +131,7 @@ int run_frames(const FramesOptions& options) {
   }
   if (!options.picture.empty() &&
       !write_picture(options.picture, *screen, environment.chart, error)) {
-    return fail(options.picture + ": " + error);
+    return fail(error);
   }
   std::cout << file << ": run"
             << (static_cast<std::size_t>(end) < document.lines.size()

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "runners/runners.h"
 
 namespace korvand::cli {
@@ -34,17 +35,24 @@ Place place_of(const language::DrawState& state, const RunPlace& place) {
   return {document, ""};
 }
 
+// message is the program's own text, in code page 437.
 std::string in_line(const language::DrawState& state, const RunPlace& place,
                     std::string_view message) {
   const Place at = place_of(state, place);
   std::string text = at.file + ":";
-  if (!at.section.empty()) text += at.section + ":";
+  if (!at.section.empty()) text += platform::cp437_to_utf8(at.section) + ":";
   if (state.current_line >= 0) text += std::to_string(state.current_line + 1) + ":";
-  return text + " " + std::string(message);
+  return text + " " + platform::cp437_to_utf8(message);
 }
 
 std::string with_detail(std::string_view what, const std::string& detail) {
   return detail.empty() ? std::string(what) : std::string(what) + ": " + detail;
+}
+
+// A file the system would not let the run write: its path and the system's reason.
+std::string with_reason(const std::string& document, std::string_view what,
+                        const std::string& reason) {
+  return document + ": " + (reason.empty() ? std::string(what) : reason);
 }
 
 }  // namespace
@@ -52,18 +60,20 @@ std::string with_detail(std::string_view what, const std::string& detail) {
 std::string run_error_message(int code, const language::DrawState& state, const RunPlace& place) {
   const std::string document = place.document.string();
   const std::string object =
-      place.object_name.empty() ? document : place.object_name + ".WBJ (" + document + ")";
+      place.object_name.empty()
+          ? document
+          : platform::cp437_to_utf8(place.object_name) + ".WBJ (" + document + ")";
   switch (code) {
     case 16:
       return document + ": cannot be continued: korvand.var is missing or belongs to another video";
     case 18:
-      return document + ": mathematical error";
+      return in_line(state, place, math_range_message);
     case 20:
       return object + ": file not found";
     case 21:
       return document + ": out of memory";
     case 22:
-      return document + ": video frame error";
+      return with_reason(document, "video frame error", place.reason);
     case 23:
       return in_line(state, place, with_detail("mathematical error", state.line_message));
     case 24:
@@ -73,7 +83,8 @@ std::string run_error_message(int code, const language::DrawState& state, const 
     case 26:
       return object + ": syntax error in object details (korvand check shows where)";
     case 28:
-      return in_line(state, place, with_detail("string error", state.line_message));
+      return in_line(state, place, with_detail("string error", state.line_message)) +
+             (place.reason.empty() ? "" : " (" + place.reason + ")");
     default:
       return document + ": user interrupt";
   }
