@@ -13,11 +13,13 @@ int fail(std::string_view message, int status) {
 }
 
 int finish_output(int status) {
-  std::cout.flush();
+  // std::cout writes through stdout's buffer: a failed flush of either leaves the reason in errno.
   errno = 0;
-  const bool flushed = std::fflush(stdout) == 0;
+  std::cout.flush();
+  bool flushed = static_cast<bool>(std::cout);
+  if (flushed) flushed = std::fflush(stdout) == 0;
   const int reason = errno;
-  if (flushed && std::cout && std::ferror(stdout) == 0) return status;
+  if (flushed && std::ferror(stdout) == 0) return status;
   std::string message = "cannot write standard output";
   if (!flushed && reason != 0) message += ": " + platform::system_reason(reason);
   fail(message);

@@ -50,8 +50,8 @@ int run_doc_export(const DocOptions& options) {
     return fail(options.input + ": " + error);
   }
   if (options.output.empty() || options.output == "-") {
-    std::cout << text;
-    return finish_output(exit_success);
+    std::cout << text;  // main sees to it that it was written
+    return exit_success;
   }
   if (const auto refusal =
           refused_output(options.output, OutputKind::document_text, {options.input})) {
