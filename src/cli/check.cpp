@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/file_checks.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
 #include "documents/document_text.h"
 #include "language/syntax.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
@@ -31,11 +33,11 @@ bool check_section(const std::string& file, const std::string& section, DetailTe
     const language::LineVerdict verdict = check(text);
     if (verdict.errors == 0) continue;
     clean = false;
-    std::cerr << file << ":" << section << ":" << k + 1 << ":";
+    std::cerr << file << ":" << platform::cp437_to_utf8(section) << ":" << k + 1 << ":";
     if (verdict.first_fault.column > 0) std::cerr << verdict.first_fault.column << ":";
     const std::string_view reason =
         verdict.first_fault.reason.empty() ? "syntax error" : verdict.first_fault.reason;
-    std::cerr << " " << reason << "\n";
+    std::cerr << " " << platform::cp437_to_utf8(reason) << "\n";
     lines[k].clear();
   }
   return clean;
@@ -56,7 +58,7 @@ void each_group(std::vector<documents::DetailGroup>& groups, const Visit& visit)
 
 bool report_finding(const std::string& file, const documents::DocumentCheck& finding) {
   if (finding.code == 0) return true;
-  std::cerr << file << ": " << finding.message << "\n";
+  std::cerr << file << ": " << platform::cp437_to_utf8(finding.message) << "\n";
   return false;
 }
 
@@ -121,6 +123,10 @@ bool check_bytes(const std::string& file, DocumentKind kind, std::span<const std
 // A document file by its extension; anything else is taken for the text form.
 bool check_file(const fs::path& path) {
   const std::string file = path.string();
+  if (const auto problem = unreadable(path)) {
+    std::cerr << file << ": " << *problem << "\n";
+    return false;
+  }
   const auto bytes = platform::read_file(path, max_input_bytes);
   if (!bytes) {
     std::cerr << file << ": cannot be read\n";

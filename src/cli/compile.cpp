@@ -18,6 +18,7 @@
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
 #include "documents/environment_inputs.h"
+#include "platform/cp437.h"
 #include "runners/compile.h"
 #include "video/video_file.h"
 
@@ -110,7 +111,8 @@ int prepare(Compile& compile) {
   const documents::DocumentCheck finding =
       documents::check_animation_document(checked, compile.object_directory);
   if (finding.code != 0) {
-    std::cerr << file << ": " << finding.message << " (korvand check " << file << " shows where)\n";
+    std::cerr << file << ": " << platform::cp437_to_utf8(finding.message) << " (korvand check "
+              << file << " shows where)\n";
     return exit_failure;
   }
   compile.job = documents::animation_job(compile.document);

@@ -13,6 +13,7 @@
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
 #include "documents/environment_inputs.h"
+#include "platform/cp437.h"
 #include "runners/display.h"
 
 namespace korvand::cli {
@@ -72,8 +73,8 @@ int run_display(const DisplayOptions& options) {
   documents::ObjectDocument checked = document;
   const documents::DocumentCheck finding = documents::check_object_document(checked);
   if (finding.code != 0) {
-    return fail(object.string() + ": " + finding.message + " (korvand check " + object.string() +
-                " shows where)");
+    return fail(object.string() + ": " + platform::cp437_to_utf8(finding.message) +
+                " (korvand check " + object.string() + " shows where)");
   }
 
   fs::path picture = options.picture;

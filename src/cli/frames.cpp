@@ -51,7 +51,7 @@ bool lines_correct(const std::string& file, const documents::DetailText& lines) 
     if (verdict.first_fault.column > 0) std::cerr << verdict.first_fault.column << ":";
     const std::string_view reason =
         verdict.first_fault.reason.empty() ? "syntax error" : verdict.first_fault.reason;
-    std::cerr << " " << reason << "\n";
+    std::cerr << " " << platform::cp437_to_utf8(reason) << "\n";
   }
   return correct;
 }

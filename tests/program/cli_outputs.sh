@@ -95,6 +95,7 @@ info of a device                |                                          | kor
 info of nothing                 |                                          | korvand info NONE.VDO                      | 1 | ^korvand: NONE.VDO: no such file$           |
 play of a directory             |                                          | korvand play sub                           | 1 | ^korvand: sub: is a directory$              |
 export of a directory           |                                          | korvand export sub -o x.gif                | 1 | ^korvand: sub: is a directory$              | [ ! -e x.gif ]
+check of a FIFO                 | mkfifo P.WBJ                             | timeout 10 "$korvand" check P.WBJ          | 1 | ^P.WBJ: not a regular file$                 |
 display of a directory          | mkdir D.WBJ                              | korvand display D.WBJ                      | 1 | ^korvand: D.WBJ: is a directory$            |
 overflow: line and reason       |                                          | korvand display OV.WBJ.txt                 | 1 | ^OV.WBJ.txt:BODY:2: mathematical error: a result out of range |
 TAN domain in UTF-8             |                                          | korvand display TN.WBJ.txt                 | 1 | ^TN.WBJ.txt:BODY:2: mathematical error: -90° < tan < 90°$ | ! LC_ALL=C grep -q $'\xF8' <<<"$got"
