@@ -67,6 +67,7 @@ continues_alike() {
 }
 
 run_table <<'TABLE'
+# (A FIFO that is opened for writing would wait for a reader: those cases have a time limit.)
 # name                          | arrange                                  | command                                    | status | message                                    | then
 display onto itself             |                                          | korvand display MOON.WBJ -o MOON.WBJ       | 2 | ^korvand: MOON.WBJ: the output would replace the input MOON.WBJ$ | cmp -s MOON.WBJ ../base/MOON.WBJ
 display onto the settings       |                                          | korvand display MOON.WBJ -o KORVAND.CFG    | 2 | start-up file KORVAND.CFG                   | cmp -s KORVAND.CFG ../base/KORVAND.CFG
@@ -81,9 +82,9 @@ export onto a link to the video | ln -s BOUNCE.REF film.gif                | kor
 frames onto its document        |                                          | korvand frames SHOW.WVF -o SHOW.WVF        | 2 | would replace the input SHOW.WVF            | cmp -s SHOW.WVF ../base/SHOW.WVF
 --store through a link          | mkdir real; mv MOON.WBJ real; ln -s real/MOON.WBJ MOON.WBJ | korvand display MOON.WBJ --store | 0 | | [ -L MOON.WBJ ] && grep -q '^image:' <(korvand doc export real/MOON.WBJ) && no_temporaries real
 -o through a link               | mkdir pictures; ln -s pictures/m.png m.png | korvand display MOON.WBJ -o m.png        | 0 | | [ -L m.png ] && [ -s pictures/m.png ]
--o onto a FIFO                  | mkfifo m.png                             | korvand display MOON.WBJ -o m.png          | 2 | ^korvand: cannot write m.png: not a regular file \(a FIFO\)$ | [ -p m.png ]
-gif onto a FIFO                 | mkfifo m.gif                             | korvand export BOUNCE.REF -o m.gif         | 2 | not a regular file \(a FIFO\)               | [ -p m.gif ]
-text onto a FIFO                | mkfifo m.txt                             | korvand doc export MOON.WBJ -o m.txt       | 2 | not a regular file \(a FIFO\)               | [ -p m.txt ]
+-o onto a FIFO                  | mkfifo m.png                             | timeout 20 "$korvand" display MOON.WBJ -o m.png | 2 | ^korvand: cannot write m.png: not a regular file \(a FIFO\)$ | [ -p m.png ]
+gif onto a FIFO                 | mkfifo m.gif                             | timeout 20 "$korvand" export BOUNCE.REF -o m.gif | 2 | not a regular file \(a FIFO\)               | [ -p m.gif ]
+text onto a FIFO                | mkfifo m.txt                             | timeout 20 "$korvand" doc export MOON.WBJ -o m.txt | 2 | not a regular file \(a FIFO\)               | [ -p m.txt ]
 text onto a device              |                                          | korvand doc export MOON.WBJ -o /dev/null   | 2 | not a regular file \(a device\)             | [ -c /dev/null ]
 text onto a directory           |                                          | korvand doc export MOON.WBJ -o sub         | 2 | cannot write sub: Is a directory            | [ -d sub ]
 temporaries of a killed save    | touch .MOON.WBJ.tmp12 .MOON.png.tmp3     | korvand display MOON.WBJ --store           | 0 | | no_temporaries
