@@ -33,6 +33,12 @@ object TN.WBJ.txt 'B = TAN(2)'
 mkdir sub
 cd "$work" || exit 1
 
+# null_device NAME: a null device node of the case's own, or the case is skipped (status 77).
+null_device() {
+  mknod "$1" c 1 3 2>/dev/null && return 0
+  return 77
+}
+
 # The pid's handlers for signal (a number) are in place.
 catches() {
   local mask
@@ -67,6 +73,8 @@ continues_alike() {
 }
 
 run_table <<'TABLE'
+# Never a system file as the output: a build that got it wrong would replace it. The device is
+# a null device of the case's own, where there is the right to make one.
 # (A FIFO that is opened for writing would wait for a reader: those cases have a time limit.)
 # name                          | arrange                                  | command                                    | status | message                                    | then
 display onto itself             |                                          | korvand display MOON.WBJ -o MOON.WBJ       | 2 | ^korvand: MOON.WBJ: the output would replace the input MOON.WBJ$ | cmp -s MOON.WBJ ../base/MOON.WBJ
@@ -85,7 +93,7 @@ frames onto its document        |                                          | kor
 -o onto a FIFO                  | mkfifo m.png                             | timeout 20 "$korvand" display MOON.WBJ -o m.png | 2 | ^korvand: cannot write m.png: not a regular file \(a FIFO\)$ | [ -p m.png ]
 gif onto a FIFO                 | mkfifo m.gif                             | timeout 20 "$korvand" export BOUNCE.REF -o m.gif | 2 | not a regular file \(a FIFO\)               | [ -p m.gif ]
 text onto a FIFO                | mkfifo m.txt                             | timeout 20 "$korvand" doc export MOON.WBJ -o m.txt | 2 | not a regular file \(a FIFO\)               | [ -p m.txt ]
-text onto a device              |                                          | korvand doc export MOON.WBJ -o /dev/null   | 2 | not a regular file \(a device\)             | [ -c /dev/null ]
+text onto a device              | null_device NUL                          | korvand doc export MOON.WBJ -o NUL        | 2 | not a regular file \(a device\)             | [ -c NUL ]
 text onto a directory           |                                          | korvand doc export MOON.WBJ -o sub         | 2 | cannot write sub: Is a directory            | [ -d sub ]
 temporaries of a killed save    | touch .MOON.WBJ.tmp12 .MOON.png.tmp3     | korvand display MOON.WBJ --store           | 0 | | no_temporaries
 standard output full            |                                          | korvand info BOUNCE.REF >/dev/full         | 1 | ^korvand: cannot write standard output: No space left on device$ |

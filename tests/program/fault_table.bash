@@ -4,7 +4,7 @@
 #   name | arrange | command | status | message | then
 #
 # Each case runs in a fresh copy of the directory $base: arrange (shell, may be empty) sets up
-# the fault, command is a shell command (korvand stands for the program), status is the
+# the fault (status 77 skips the case), command is a shell command (korvand stands for the program), status is the
 # exit status wanted, message a grep -E expression that stdout+stderr must match (empty: any),
 # then a shell condition that must hold afterwards ($got holds the output). Lines starting with
 # "#" and empty lines are passed over. No field may hold a "|".
@@ -39,10 +39,18 @@ run_table() {
     rm -rf case
     cp -a "$base" case
     cd case || exit 1
-    if ! eval "$arrange"; then
-      fail "$name: cannot arrange [$arrange]"
-      continue
-    fi
+    eval "$arrange"
+    case $? in
+      0) ;;
+      77)
+        echo "skip: $name"
+        continue
+        ;;
+      *)
+        fail "$name: cannot arrange [$arrange]"
+        continue
+        ;;
+    esac
     got=$(eval "$command" 2>&1)
     got_status=$?
     if [ "$got_status" != "$status" ]; then
