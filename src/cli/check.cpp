@@ -6,10 +6,12 @@
 
 #include "cli/commands.h"
 #include "cli/document_places.h"
+#include "cli/file_checks.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
 #include "documents/document_text.h"
 #include "language/syntax.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
@@ -42,7 +44,8 @@ bool check_section(const SourceDocument& source, const std::vector<DetailGroup>&
     clean = false;
     const LineRef at{section.section, section.group, k, verdict.first_fault.column};
     std::cerr << line_place(source, groups, at) << " "
-              << language::describe_fault(section.lines[k], verdict.first_fault)
+              << platform::cp437_to_utf8(
+                     language::describe_fault(section.lines[k], verdict.first_fault))
               << section_note(source, groups, at) << "\n";
     section.lines[k].clear();
   }
@@ -58,7 +61,7 @@ std::size_t taking_part(const std::vector<DetailGroup>& groups) {
 
 bool report_finding(const SourceDocument& source, const documents::DocumentCheck& finding) {
   if (finding.code == 0) return true;
-  std::cerr << source.path.string() << ": " << finding.message << "\n";
+  std::cerr << source.path.string() << ": " << platform::cp437_to_utf8(finding.message) << "\n";
   return false;
 }
 

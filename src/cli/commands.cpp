@@ -90,14 +90,15 @@ Subcommand add_compile_command(CLI::App& parent) {
   describe(app, "korvand compile ORBIT.WNM.txt  (writes ORBIT.VDO beside it)",
            "the animation has faults, a frame stopped with an error, or it was interrupted "
            "(--continue goes on)");
-  return {app, [=] {
+  return {app,
+          [=] {
             if (flags->restart) request->existing = ExistingChoice::restart;
             if (flags->resume) request->existing = ExistingChoice::continue_compile;
             if (flags->append) request->existing = ExistingChoice::append;
             request->progress = isatty(STDERR_FILENO) == 1;
-            const SigintGuard guard;
-            return compile_animation_file(*request, SigintGuard::count);
-          }};
+            return compile_animation_file(*request, interrupt_count);
+          },
+          true};
 }
 
 Subcommand add_display_command(CLI::App& parent) {
@@ -109,7 +110,7 @@ Subcommand add_display_command(CLI::App& parent) {
   app->add_flag("--store", options->store, "also keep the display image in the document");
   describe(app, "korvand display GLOBE.WBJ -o globe.png",
            "the object has faults or its details stopped with an error");
-  return {app, [options] { return run_display(*options); }};
+  return {app, [options] { return run_display(*options); }, true};
 }
 
 Subcommand add_frames_command(CLI::App& parent) {
@@ -120,7 +121,7 @@ Subcommand add_frames_command(CLI::App& parent) {
   app->add_option("-o,--output", options->picture, "keep the final screen as a PNG picture");
   describe(app, "korvand frames SHOW.WVF.txt -o show.png",
            "the details have faults or stopped with an error");
-  return {app, [options] { return run_frames(*options); }};
+  return {app, [options] { return run_frames(*options); }, true};
 }
 
 Subcommand add_info_command(CLI::App& parent) {

@@ -25,6 +25,8 @@ inline constexpr int exit_usage = 2;
 struct Subcommand {
   CLI::App* app = nullptr;
   std::function<int()> run;
+  // Ctrl-C, SIGTERM and SIGHUP stop it through its break channel; otherwise they end it.
+  bool stops_cleanly = false;
 };
 
 Subcommand add_init_command(CLI::App& parent);
@@ -76,6 +78,10 @@ int run_doc_import(const DocOptions& options);
 
 // One line on stderr, "korvand: " first; returns status.
 int fail(std::string_view message, int status = exit_failure);
+
+// Standard output put out: status, or a failure with the system's reason when what was printed
+// could not all be written (a full disk, a closed pipe).
+int finish_output(int status);
 
 // The configuration of the current directory, or the built-in defaults without KORVAND.CFG; the
 // colour chart and font likewise.

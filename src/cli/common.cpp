@@ -1,12 +1,29 @@
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
 
 #include "cli/commands.h"
+#include "platform/files.h"
 
 namespace korvand::cli {
 
 int fail(std::string_view message, int status) {
   std::cerr << "korvand: " << message << "\n";
   return status;
+}
+
+int finish_output(int status) {
+  // std::cout writes through stdout's buffer: a failed flush of either leaves the reason in errno.
+  errno = 0;
+  std::cout.flush();
+  bool flushed = static_cast<bool>(std::cout);
+  if (flushed) flushed = std::fflush(stdout) == 0;
+  const int reason = errno;
+  if (flushed && std::ferror(stdout) == 0) return status;
+  std::string message = "cannot write standard output";
+  if (!flushed && reason != 0) message += ": " + platform::system_reason(reason);
+  fail(message);
+  return status == exit_success ? exit_failure : status;
 }
 
 environment::Environment load_settings() {

@@ -17,10 +17,12 @@
 #include "cli/commands.h"
 #include "cli/document_input.h"
 #include "cli/document_places.h"
+#include "cli/file_checks.h"
 #include "cli/run_messages.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
 #include "documents/environment_inputs.h"
+#include "platform/cp437.h"
 #include "runners/compile.h"
 #include "video/video_file.h"
 
@@ -115,7 +117,7 @@ int prepare(Compile& compile) {
   // The check also reads the object files, whose faults would otherwise stop the first frame.
   const bool clean = report_document_faults(request.animation);
   if (finding.code != 0 || !clean) {
-    if (clean) std::cerr << file << ": " << finding.message << "\n";
+    if (clean) std::cerr << file << ": " << platform::cp437_to_utf8(finding.message) << "\n";
     return exit_failure;
   }
   compile.job = documents::animation_job(compile.document);
@@ -153,6 +155,7 @@ int run(Compile& compile, const InterruptCount& interrupts,
   if (frames_in_file < 0) {
     return fail(compile.video_path.string() + ": not a video file, or damaged");
   }
+  if (std::string error; !video_output_possible(compile.video_path, error)) return fail(error);
   InterruptChannel channel(interrupts);
   runners::CompileStart start;
   if (frames_in_file > 0) {
@@ -187,8 +190,9 @@ int run(Compile& compile, const InterruptCount& interrupts,
   progress.finish();
 
   if (const auto code = channel.pending()) {
-    const RunPlace place{compile.request.animation, compile.object_directory, outcome.object_name,
-                         static_cast<std::size_t>(outcome.object_index), outcome.frame_counter - 1};
+    const RunPlace place{compile.request.animation, compile.object_directory,
+                         outcome.object_name,       static_cast<std::size_t>(outcome.object_index),
+                         outcome.frame_counter - 1, channel.reason()};
     std::cerr << run_error_message(*code, environment.draw_state, place) << "\n";
     if (frames_done == 0) {
       std::cerr << compile.video_path.string()

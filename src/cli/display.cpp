@@ -7,12 +7,14 @@
 #include "cli/commands.h"
 #include "cli/document_input.h"
 #include "cli/document_places.h"
+#include "cli/file_checks.h"
 #include "cli/interrupt.h"
 #include "cli/run_messages.h"
 #include "cli/video_frames.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
 #include "documents/environment_inputs.h"
+#include "platform/cp437.h"
 #include "runners/display.h"
 
 namespace korvand::cli {
@@ -42,7 +44,7 @@ runners::DisplayJob display_job(const documents::ObjectDocument& document, std::
 int report_break(const InterruptChannel& channel, const language::DrawState& state,
                  const fs::path& object) {
   if (const auto code = channel.pending()) {
-    std::cerr << run_error_message(*code, state, {object, {}, {}}) << "\n";
+    std::cerr << run_error_message(*code, state, {object, {}, {}, 0, -1, channel.reason()}) << "\n";
   } else {
     std::cerr << object.string() << ": interrupted\n";
   }
@@ -74,8 +76,14 @@ int run_display(const DisplayOptions& options) {
   const documents::DocumentCheck finding = documents::check_object_document(checked);
   if (finding.code != 0) {
     if (report_document_faults(object))
-      std::cerr << object.string() << ": " << finding.message << "\n";
+      std::cerr << object.string() << ": " << platform::cp437_to_utf8(finding.message) << "\n";
     return exit_failure;
+  }
+
+  fs::path picture = options.picture;
+  if (picture.empty()) picture = object.parent_path() / (document_stem(object) + ".png");
+  if (const auto refusal = refused_output(picture, OutputKind::png, {object})) {
+    return fail(*refusal, exit_usage);
   }
 
   environment::Environment environment = load_settings();
@@ -86,22 +94,15 @@ int run_display(const DisplayOptions& options) {
       display_job(document, static_cast<std::uint8_t>(environment::setting_integer(
                                 environment, environment::Setting::object_color)));
 
-  const SigintGuard guard;
-  InterruptChannel channel(SigintGuard::count);
+  InterruptChannel channel(interrupt_count);
   const runners::DisplayOutcome outcome =
       runners::display_picture(job, runner, environment.draw_state, channel, steady_milliseconds);
   if (outcome.broken) return report_break(channel, environment.draw_state, object);
 
-  fs::path picture = options.picture;
-  if (picture.empty()) picture = object.parent_path() / (document_stem(object) + ".png");
-  if (!write_picture(picture, outcome.image, document.chart, error)) {
-    return fail(picture.string() + ": " + error);
-  }
+  if (!write_picture(picture, outcome.image, document.chart, error)) return fail(error);
   if (options.store) {
     document.image = outcome.image;
-    if (!documents::write_object_file(object, document, error)) {
-      return fail(object.string() + ": " + error);
-    }
+    if (!documents::write_object_file(object, document, error)) return fail(error);
   }
   std::cout << picture.string() << ": drawn in " << outcome.elapsed_milliseconds << " ms"
             << (options.store ? ", the image kept in " + object.string() : std::string()) << "\n";

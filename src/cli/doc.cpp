@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/file_checks.h"
 #include "documents/document_text.h"
 #include "platform/files.h"
 
@@ -24,11 +25,24 @@ fs::path imported_path(const fs::path& text, documents::DocumentKind kind) {
   return path;
 }
 
+OutputKind document_output(documents::DocumentKind kind) {
+  switch (kind) {
+    case documents::DocumentKind::object:
+      return OutputKind::object;
+    case documents::DocumentKind::animation:
+      return OutputKind::animation;
+    case documents::DocumentKind::frame:
+      return OutputKind::frame;
+  }
+  return OutputKind::object;
+}
+
 }  // namespace
 
 int run_doc_export(const DocOptions& options) {
   const auto kind = documents::document_kind(options.input);
   if (!kind) return fail(options.input + ": not a .WBJ, .WNM or .WVF document", exit_usage);
+  if (const auto problem = unreadable(options.input)) return fail(options.input + ": " + *problem);
   const auto bytes = platform::read_file(options.input, max_input_bytes);
   if (!bytes) return fail(options.input + ": cannot be read");
   std::string text, error;
@@ -36,19 +50,22 @@ int run_doc_export(const DocOptions& options) {
     return fail(options.input + ": " + error);
   }
   if (options.output.empty() || options.output == "-") {
-    std::cout << text << std::flush;
-    return std::cout ? exit_success : fail("cannot write the text");
+    std::cout << text;  // main sees to it that it was written
+    return exit_success;
+  }
+  if (const auto refusal =
+          refused_output(options.output, OutputKind::document_text, {options.input})) {
+    return fail(*refusal, exit_usage);
   }
   const std::span<const std::uint8_t> out(reinterpret_cast<const std::uint8_t*>(text.data()),
                                           text.size());
-  if (!platform::write_file_atomically(options.output, out, error)) {
-    return fail(options.output + ": " + error);
-  }
+  if (!platform::write_file_atomically(options.output, out, error)) return fail(error);
   return exit_success;
 }
 
 // CUBE.WBJ.txt and CUBE.txt both become CUBE.WBJ beside the text.
 int run_doc_import(const DocOptions& options) {
+  if (const auto problem = unreadable(options.input)) return fail(options.input + ": " + *problem);
   const auto text = platform::read_file(options.input, max_input_bytes);
   if (!text) return fail(options.input + ": cannot be read");
   documents::DocumentKind kind{};
@@ -70,9 +87,10 @@ int run_doc_import(const DocOptions& options) {
                     std::string(documents::kind_extension(kind)) + " document",
                 exit_usage);
   }
-  if (!platform::write_file_atomically(output, bytes, error)) {
-    return fail(output.string() + ": " + error);
+  if (const auto refusal = refused_output(output, document_output(kind), {options.input})) {
+    return fail(*refusal, exit_usage);
   }
+  if (!platform::write_file_atomically(output, bytes, error)) return fail(error);
   return exit_success;
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/file_checks.h"
 #include "documents/document_files.h"
 #include "documents/document_text.h"
 #include "platform/files.h"
@@ -55,9 +56,8 @@ bool bytes_from_text(const fs::path& path, DocumentKind wanted, std::vector<std:
 template <typename Document, typename ReadFile, typename Decode>
 bool read_document(const fs::path& path, DocumentKind wanted, Document& document,
                    std::string& error, ReadFile read_file, Decode decode) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    error = fs::exists(path, ec) ? "not a file" : "no such file";
+  if (const auto problem = unreadable(path)) {
+    error = *problem;
     return false;
   }
   if (const auto kind = documents::document_kind(path)) {

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "cli/file_checks.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
@@ -67,7 +68,9 @@ bool read_source(const fs::path& path, SourceDocument& source, std::string& mess
   source.path = path;
   const std::string file = path.string();
   if (!is_file(path)) {
-    message = missing_document_message(path);
+    std::error_code ec;
+    const auto problem = fs::exists(path, ec) ? unreadable(path) : std::nullopt;
+    message = problem ? file + ": " + *problem : missing_document_message(path);
     return false;
   }
   const auto bytes = platform::read_file(path, max_input_bytes);

@@ -13,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/export.h"
 #include "cli/ffmpeg_pipe.h"
+#include "cli/file_checks.h"
 #include "cli/gif_writer.h"
 #include "cli/video_frames.h"
 #include "platform/files.h"
@@ -37,6 +38,19 @@ Format format_of(const fs::path& output) {
   if (extension == ".mp4") return Format::mp4;
   if (extension == ".webm") return Format::webm;
   return Format::unknown;
+}
+
+OutputKind output_kind(Format format) {
+  switch (format) {
+    case Format::gif:
+      return OutputKind::gif;
+    case Format::mp4:
+      return OutputKind::mp4;
+    case Format::webm:
+      return OutputKind::webm;
+    default:
+      return OutputKind::png;
+  }
 }
 
 // "frame N of M" on stderr while a long export runs, only when stderr is a terminal.
@@ -85,9 +99,7 @@ int export_gif(const ExportOptions& options, double fps) {
   if (!encoder) return fail(options.video + ": no frames to export");
   std::vector<std::uint8_t> bytes;
   if (!encoder->finish(bytes, error)) return fail(options.output + ": " + error);
-  if (!platform::write_file_atomically(options.output, bytes, error)) {
-    return fail(options.output + ": " + error);
-  }
+  if (!platform::write_file_atomically(options.output, bytes, error)) return fail(error);
   return exit_success;
 }
 
@@ -104,9 +116,7 @@ int export_png(const ExportOptions& options) {
       error);
   if (!ok) return fail(options.video + ": " + error);
   if (!first) return fail(options.video + ": no frames to export");
-  if (!platform::write_png(options.output, *first, error)) {
-    return fail(options.output + ": " + error);
-  }
+  if (!platform::write_png(options.output, *first, error)) return fail(error);
   return exit_success;
 }
 
@@ -115,17 +125,29 @@ int export_frames(const ExportOptions& options) {
   std::string error;
   std::error_code ec;
   fs::create_directories(options.frames, ec);
-  if (!fs::is_directory(options.frames)) return fail("cannot make directory " + options.frames);
+  if (!fs::is_directory(options.frames)) {
+    return fail("cannot make the directory " + options.frames +
+                (ec ? ": " + ec.message() : std::string(": a file of that name is in the way")));
+  }
   Progress progress(options.video);
+  std::string write_error;
   const bool ok = read_video_pictures(
       options.video, summary,
       [&](int number, const video::Screen& screen) {
         progress.frame(number);
-        return platform::write_png(fs::path(options.frames) / frame_file_name(number),
-                                   scaled_picture(screen, summary.palette, options.scale), error);
+        const fs::path picture = fs::path(options.frames) / frame_file_name(number);
+        if (const auto refusal = refused_output(picture, OutputKind::png, {options.video})) {
+          write_error = *refusal;
+          return false;
+        }
+        return platform::write_png(picture, scaled_picture(screen, summary.palette, options.scale),
+                                   write_error);
       },
       error);
   if (!ok) return fail(options.video + ": " + error);
+  // The pictures before the one that failed stay: each is whole.
+  if (!write_error.empty()) return fail(write_error);
+  if (summary.frames == 0) return fail(options.video + ": no frames to export");
   return exit_success;
 }
 
@@ -136,9 +158,12 @@ int export_ffmpeg(const ExportOptions& options, double fps) {
         "MP4 and WebM export need the ffmpeg program, which is not installed "
         "(GIF and PNG export work without it)");
   }
+  // ffmpeg writes a temporary beside the output, which replaces it once ffmpeg is done.
+  platform::AtomicSave save(options.output);
+  std::string error;
+  if (!save.open(error)) return fail(error);
   FfmpegPipe pipe;
   VideoSummary summary;
-  std::string error;
   bool started = false;
   Progress progress(options.video);
   const bool ok = read_video_pictures(
@@ -147,7 +172,8 @@ int export_ffmpeg(const ExportOptions& options, double fps) {
         progress.frame(number);
         const auto image = scaled_picture(screen, summary.palette, options.scale);
         if (!started) {
-          if (!pipe.start(*program, options.output, image.width, image.height, fps, error)) {
+          if (!pipe.start(*program, save.temporary(), format_of(options.output) == Format::webm,
+                          image.width, image.height, fps, error)) {
             return false;
           }
           started = true;
@@ -158,6 +184,7 @@ int export_ffmpeg(const ExportOptions& options, double fps) {
   if (!ok || !error.empty()) return fail((ok ? options.output : options.video) + ": " + error);
   if (!started) return fail(options.video + ": no frames to export");
   if (!pipe.finish(error)) return fail(options.output + ": " + error);
+  if (!save.commit(error)) return fail(error);
   return exit_success;
 }
 
@@ -171,6 +198,11 @@ int run_export(const ExportOptions& options) {
   const Format format = options.frames.empty() ? format_of(options.output) : Format::frames;
   if (format == Format::unknown) {
     return fail(options.output + ": the output must end in .gif, .png, .mp4 or .webm", exit_usage);
+  }
+  if (format != Format::frames) {
+    if (const auto refusal = refused_output(options.output, output_kind(format), {options.video})) {
+      return fail(*refusal, exit_usage);
+    }
   }
   double fps = options.fps;
   if (fps <= 0) {

@@ -34,13 +34,12 @@ FfmpegPipe::~FfmpegPipe() {
 }
 
 bool FfmpegPipe::start(const std::filesystem::path& program, const std::filesystem::path& output,
-                       int width, int height, double fps, std::string& error) {
+                       bool webm, int width, int height, double fps, std::string& error) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
-  const bool webm = output.extension() == ".webm" || output.extension() == ".WEBM";
   // "file:" keeps ffmpeg from reading the name as a protocol or an option.
   const std::string target = "file:" + output.string();
   std::vector<std::string> arguments = {program.string(),
@@ -90,7 +89,7 @@ bool FfmpegPipe::write_frame(const std::vector<std::uint8_t>& rgb, std::string& 
     const ssize_t n = write(fd_, rgb.data() + done, rgb.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = "ffmpeg stopped reading frames";
+      error = "ffmpeg stopped reading frames: " + std::string(std::strerror(errno));
       return false;
     }
     done += static_cast<std::size_t>(n);
@@ -107,7 +106,9 @@ bool FfmpegPipe::finish(std::string& error) {
   }
   pid_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  error = "ffmpeg failed";
+  error = WIFEXITED(status)
+              ? "ffmpeg failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
+              : "ffmpeg failed";
   return false;
 }
 

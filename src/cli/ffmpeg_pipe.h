@@ -21,10 +21,9 @@ class FfmpegPipe {
   FfmpegPipe(const FfmpegPipe&) = delete;
   FfmpegPipe& operator=(const FfmpegPipe&) = delete;
 
-  // Starts ffmpeg encoding width x height RGB frames at fps into output (MP4 or WebM by its
-  // extension).
-  bool start(const std::filesystem::path& program, const std::filesystem::path& output, int width,
-             int height, double fps, std::string& error);
+  // Starts ffmpeg encoding width x height RGB frames at fps into output, as WebM or MP4.
+  bool start(const std::filesystem::path& program, const std::filesystem::path& output, bool webm,
+             int width, int height, double fps, std::string& error);
   bool write_frame(const std::vector<std::uint8_t>& rgb, std::string& error);
   // Closes the pipe and waits for ffmpeg; false when it failed.
   bool finish(std::string& error);

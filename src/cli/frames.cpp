@@ -8,11 +8,14 @@
 #include "cli/commands.h"
 #include "cli/document_input.h"
 #include "cli/document_places.h"
+#include "cli/file_checks.h"
 #include "cli/interrupt.h"
+#include "cli/run_messages.h"
 #include "cli/video_frames.h"
 #include "documents/document_files.h"
 #include "frameedit/frame_details.h"
 #include "language/syntax.h"
+#include "platform/cp437.h"
 #include "platform/picture.h"
 
 namespace korvand::cli {
@@ -69,15 +72,17 @@ bool lines_correct(const Places& places, const documents::DetailText& lines) {
     if (verdict.errors == 0) continue;
     correct = false;
     std::cerr << places.at(k, verdict.first_fault.column, lines) << " "
-              << language::describe_fault(lines[k], verdict.first_fault) << "\n";
+              << platform::cp437_to_utf8(language::describe_fault(lines[k], verdict.first_fault))
+              << "\n";
   }
   return correct;
 }
 
+// In code page 437, as the program's messages are.
 std::string code_text(int code, const language::DrawState& state) {
   switch (code) {
     case 18:
-      return "mathematical error";
+      return std::string(math_range_message);
     case 19:
     case 21:
       return "out of memory";
@@ -95,12 +100,17 @@ std::string code_text(int code, const language::DrawState& state) {
   }
 }
 
-std::string break_message(int code, const language::DrawState& state, const std::string& file,
-                          const Places& places, const documents::DetailText& lines) {
+// reason: what the system said about a file the details could not write.
+std::string break_message(int code, const language::DrawState& state, const std::string& reason,
+                          const std::string& file, const Places& places,
+                          const documents::DetailText& lines) {
   const int line = state.current_line;
   const bool at_line = line >= 0 && static_cast<std::size_t>(line) < lines.size();
-  return (at_line ? places.at(static_cast<std::size_t>(line), 0, lines) : file + ":") + " " +
-         code_text(code, state);
+  std::string message =
+      (at_line ? places.at(static_cast<std::size_t>(line), 0, lines) : file + ":") + " ";
+  if (code == 22 && !reason.empty()) return message + reason;
+  message += platform::cp437_to_utf8(code_text(code, state));
+  return reason.empty() ? message : message + " (" + reason + ")";
 }
 
 bool write_picture(const fs::path& path, const render::Screen& screen,
@@ -123,14 +133,21 @@ int run_frames(const FramesOptions& options) {
     return exit_failure;
   }
 
+  if (!options.picture.empty()) {
+    if (const auto refusal = refused_output(options.picture, OutputKind::png, {file})) {
+      return fail(*refusal, exit_usage);
+    }
+  }
+
   environment::Environment environment = load_settings();
   auto screen = std::make_unique<render::Screen>();
-  const SigintGuard guard;
-  FramesChannel channel(SigintGuard::count);
+  FramesChannel channel(interrupt_count);
   frameedit::FrameInputs inputs{environment, *screen, channel, environment.draw_state, {}};
   const int end = frameedit::run_frame_details(document.lines, inputs);
   if (const auto code = channel.pending()) {
-    std::cerr << break_message(*code, environment.draw_state, file, places, document.lines) << "\n";
+    std::cerr << break_message(*code, environment.draw_state, channel.reason(), file, places,
+                               document.lines)
+              << "\n";
     return exit_failure;
   }
   if (channel.interrupted()) {
@@ -139,7 +156,7 @@ int run_frames(const FramesOptions& options) {
   }
   if (!options.picture.empty() &&
       !write_picture(options.picture, *screen, environment.chart, error)) {
-    return fail(options.picture + ": " + error);
+    return fail(error);
   }
   std::cout << file << ": run"
             << (static_cast<std::size_t>(end) < document.lines.size()

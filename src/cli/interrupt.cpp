@@ -1,5 +1,6 @@
 #include "cli/interrupt.h"
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <fstream>
@@ -9,12 +10,17 @@ namespace korvand::cli {
 namespace {
 
 // The one piece of process-wide state: a signal handler has nowhere else to put what it saw.
-std::atomic<int> sigint_count{0};
+std::atomic<int> signals_seen{0};
+std::atomic<int> first_signal{0};
 // Armel reaches lock-free atomics through kernel helpers: "sometimes" lock-free is enough.
 static_assert(ATOMIC_INT_LOCK_FREE >= 1, "the handler must not take a lock");
 
-extern "C" void on_sigint(int) {
-  sigint_count.fetch_add(1, std::memory_order_relaxed);
+constexpr std::array<int, 3> stopping_signals = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void on_stopping_signal(int number) {
+  int none = 0;
+  first_signal.compare_exchange_strong(none, number, std::memory_order_relaxed);
+  signals_seen.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::vector<char> file_bytes(const std::filesystem::path& path) {
@@ -33,21 +39,57 @@ constexpr int give_up_presses = 3;
 
 }  // namespace
 
-SigintGuard::SigintGuard() {
-  sigint_count.store(0);
-  previous_ = std::signal(SIGINT, on_sigint);
+InterruptHandlers::InterruptHandlers() {
+  static_assert(stopping_signals.size() == handled_signals);
+  signals_seen.store(0);
+  first_signal.store(0);
+  struct sigaction action {};
+  action.sa_handler = on_stopping_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int number : stopping_signals) sigaddset(&action.sa_mask, number);
+  // Reads and writes go on after the handler: the break is seen between steps.
+  action.sa_flags = SA_RESTART;
+  for (std::size_t k = 0; k < stopping_signals.size(); ++k) {
+    const int number = stopping_signals[k];
+    sigaction(number, nullptr, &previous_[k]);
+    // A hangup the program was told to ignore stays ignored.
+    if (number == SIGHUP && previous_[k].sa_handler == SIG_IGN) continue;
+    sigaction(number, &action, nullptr);
+  }
+  installed_ = true;
 }
 
-SigintGuard::~SigintGuard() {
-  std::signal(SIGINT, previous_);
+InterruptHandlers::~InterruptHandlers() {
+  restore();
 }
 
-int SigintGuard::count() {
-  return sigint_count.load(std::memory_order_relaxed);
+void InterruptHandlers::restore() {
+  if (!installed_) return;
+  installed_ = false;
+  for (std::size_t k = 0; k < stopping_signals.size(); ++k) {
+    sigaction(stopping_signals[k], &previous_[k], nullptr);
+  }
+}
+
+void InterruptHandlers::release() {
+  if (!installed_) return;
+  restore();
+  if (const int number = first_signal.load(); number != 0) ::raise(number);
+}
+
+int interrupt_count() {
+  return signals_seen.load(std::memory_order_relaxed);
+}
+
+void InterruptChannel::explain(std::string_view reason) {
+  if (!pending_ && explained_.empty()) explained_ = reason;
 }
 
 void InterruptChannel::raise(int code) {
-  if (!pending_) pending_ = code;
+  if (pending_) return;
+  pending_ = code;
+  pending_reason_ = std::move(explained_);
+  explained_.clear();
 }
 
 bool InterruptChannel::key_waiting() {

@@ -1,36 +1,52 @@
 #pragma once
-// Ctrl-C for the batch subcommands: SIGINT becomes a user break on the break channel. The first
-// Ctrl-C of a compile lets the frame in progress be finished, written and its compile state saved
-// before the break shows; a second one breaks at once (never between a frame's write and the
-// save of its state, so that the video and korvand.var always agree).
+// Ctrl-C for the batch subcommands: SIGINT, and likewise SIGTERM and SIGHUP, become a user break
+// on the break channel. The first one of a compile lets the frame in progress be finished,
+// written and its compile state saved before the break shows; a second one breaks at once (never
+// between a frame's write and the save of its state, so that the video and korvand.var always
+// agree).
 
+#include <signal.h>
+
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/break_channel.h"
 
 namespace korvand::cli {
 
-// How many times Ctrl-C was pressed since the handler was installed.
+// How many stopping signals came since the handlers were installed.
 using InterruptCount = std::function<int()>;
 
-// Installs the SIGINT handler for its lifetime and restores the one before it afterwards.
-class SigintGuard {
+// The handlers, installed first thing in main so that no signal is lost or ends the program
+// while the command line is read. A subcommand with nothing to finish cleanly release()s them:
+// the signals get back what they had, and one that came in the meantime is delivered then.
+// SIGHUP stays ignored when the program was started so (nohup).
+class InterruptHandlers {
  public:
-  SigintGuard();
-  ~SigintGuard();
-  SigintGuard(const SigintGuard&) = delete;
-  SigintGuard& operator=(const SigintGuard&) = delete;
+  InterruptHandlers();
+  // Puts the old handlers back without delivering anything: what came was seen as a break.
+  ~InterruptHandlers();
+  InterruptHandlers(const InterruptHandlers&) = delete;
+  InterruptHandlers& operator=(const InterruptHandlers&) = delete;
 
-  // Reads what the handler counted; the handler does nothing else.
-  static int count();
+  void release();
 
  private:
-  void (*previous_)(int) = nullptr;
+  void restore();
+
+  static constexpr int handled_signals = 3;
+  bool installed_ = false;
+  std::array<struct sigaction, handled_signals> previous_{};
 };
+
+// What the handlers counted; the handlers do nothing else.
+int interrupt_count();
 
 // A break channel for runs without a keyboard: the raised code (first push wins) and the
 // interrupts. Without frame_drawn calls (the display) an interrupt shows at once.
@@ -40,9 +56,12 @@ class InterruptChannel : public platform::BreakChannel {
 
   void raise(int code) override;
   bool key_waiting() override;
+  void explain(std::string_view reason) override;
 
   // The raised code, if any; an interrupt alone is none.
   std::optional<int> pending() const { return pending_; }
+  // What the system said about the raised code's file ("PATH: reason"), if anything.
+  const std::string& reason() const { return pending_reason_; }
   bool interrupted() const { return interrupts_ && interrupts_() > 0; }
 
   // For a compile: the video file and the compile state it keeps, watched to find the end of
@@ -57,6 +76,8 @@ class InterruptChannel : public platform::BreakChannel {
 
   InterruptCount interrupts_;
   std::optional<int> pending_;
+  std::string explained_;       // for the next code raised
+  std::string pending_reason_;  // explained_ as it was when pending_ was raised
   bool watching_ = false;
   bool writing_ = false;  // since frame_drawn, until the frame's state is seen saved
   bool seen_ = false;     // the first interrupt has been looked at

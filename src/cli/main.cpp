@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "platform/glyphs.h"
 #include "platform/headless/headless_machine.h"
 #include "startup/program.h"
@@ -111,6 +112,7 @@ std::string help_command(const CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  korvand::cli::InterruptHandlers interrupt_handlers;
   // Named here, not after argv[0]: usage lines show the command as it is typed.
   CLI::App app{"Korvand 3D: describe 3D objects and animations, compile them to videos.",
                "korvand"};
@@ -143,18 +145,22 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return korvand::cli::finish_output(app.exit(e));
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return korvand::cli::finish_output(app.exit(e));
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    return korvand::cli::finish_output(app.exit(e));
   } catch (const CLI::ParseError& e) {
     return korvand::cli::fail(std::string(e.what()) + " (see " + help_command(app) + ")",
                               exit_usage);
   }
   for (const auto& subcommand : subcommands) {
-    if (subcommand.app->parsed()) return subcommand.run();
+    if (!subcommand.app->parsed()) continue;
+    if (!subcommand.stops_cleanly) interrupt_handlers.release();
+    return korvand::cli::finish_output(subcommand.run());
   }
+  // The interactive program keeps the signals as the system gives them.
+  interrupt_handlers.release();
   if (!options.keys.empty()) return run_scripted(options);
   return run_in_window();
 }

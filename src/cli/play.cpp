@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/file_checks.h"
 #include "editors/play_one.h"
 #include "platform/glyphs.h"
 #include "video/video_file.h"
@@ -14,11 +15,10 @@ namespace korvand::cli {
 namespace {}  // namespace
 
 int run_play(const std::filesystem::path& path) {
+  if (const auto problem = unreadable(path)) return fail(path.string() + ": " + *problem);
   std::uint32_t total = 0;
   const int frames = video::probe_video(path, total);
-  if (frames == video::probe_missing) {
-    return fail(path.string() + (std::filesystem::exists(path) ? ": no frames" : ": no such file"));
-  }
+  if (frames == video::probe_missing) return fail(path.string() + ": no frames");
   if (frames == video::probe_wrong_version) return fail(path.string() + ": not a video file");
   if (frames == video::probe_damaged) return fail(path.string() + ": damaged video file");
 #ifdef KORVAND_HAVE_SDL

@@ -6,6 +6,7 @@
 
 #include "cli/document_places.h"
 #include "documents/document_files.h"
+#include "platform/cp437.h"
 #include "runners/runners.h"
 
 namespace korvand::cli {
@@ -103,6 +104,7 @@ std::string located(const Place& at, int line) {
   return line_place(source, groups, ref);
 }
 
+// message is the program's own text, in code page 437.
 std::string in_line(const language::DrawState& state, const RunPlace& place,
                     std::string_view message) {
   const std::string frame =
@@ -111,18 +113,24 @@ std::string in_line(const language::DrawState& state, const RunPlace& place,
   if (!at) {
     const bool settings = state.run_message == runners::configuration_error;
     return (settings ? std::string("KORVAND.CFG") : place.document.string()) + ": " + frame +
-           std::string(message);
+           platform::cp437_to_utf8(message);
   }
   std::string where = located(*at, state.current_line);
   if (where.empty()) {
-    where = at->file.string() + ":" + at->label + ":";
+    where = at->file.string() + ":" + platform::cp437_to_utf8(at->label) + ":";
     if (state.current_line >= 0) where += std::to_string(state.current_line + 1) + ":";
   }
-  return where + " " + frame + std::string(message);
+  return where + " " + frame + platform::cp437_to_utf8(message);
 }
 
 std::string with_detail(std::string_view what, const std::string& detail) {
   return detail.empty() ? std::string(what) : std::string(what) + ": " + detail;
+}
+
+// A file the system would not let the run write: its path and the system's reason.
+std::string with_reason(const std::string& document, std::string_view what,
+                        const std::string& reason) {
+  return document + ": " + (reason.empty() ? std::string(what) : reason);
 }
 
 }  // namespace
@@ -130,19 +138,21 @@ std::string with_detail(std::string_view what, const std::string& detail) {
 std::string run_error_message(int code, const language::DrawState& state, const RunPlace& place) {
   const std::string document = place.document.string();
   const std::string object =
-      place.object_name.empty() ? document : place.object_name + ".WBJ (" + document + ")";
+      place.object_name.empty()
+          ? document
+          : platform::cp437_to_utf8(place.object_name) + ".WBJ (" + document + ")";
   switch (code) {
     case 16:
       return document + ": cannot be continued: korvand.var is missing or belongs to another video";
     case 18:
-      return in_line(state, place, "mathematical error");
+      return in_line(state, place, math_range_message);
     case 20:
       if (place.object_name.empty()) return document + ": file not found";
       return place.object_name + ".WBJ not found beside " + place.document.filename().string();
     case 21:
       return document + ": out of memory";
     case 22:
-      return document + ": video frame error";
+      return with_reason(document, "video frame error", place.reason);
     case 23:
       return in_line(state, place,
                      state.line_message.empty() ? "mathematical error" : state.line_message);
@@ -153,7 +163,8 @@ std::string run_error_message(int code, const language::DrawState& state, const 
     case 26:
       return object + ": syntax error in object details";
     case 28:
-      return in_line(state, place, with_detail("string error", state.line_message));
+      return in_line(state, place, with_detail("string error", state.line_message)) +
+             (place.reason.empty() ? "" : " (" + place.reason + ")");
     default:
       return document + ": user interrupt";
   }

@@ -2,11 +2,13 @@
 // What stopped an object display or an animation compile, as one line for stderr, pointing into
 // the file the user edits: FILE:LINE:COLUMN: in a text form, FILE:SECTION:LINE:COLUMN: in a
 // document file, then "frame N:" for a compile (N as COUNT counts) and the message. The column
-// is that of the statement's first word: the run does not keep which of its tokens failed.
+// is that of the statement's first word: the run does not keep which of its tokens failed. The
+// program's own text (messages, section names) comes out as UTF-8.
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "language/draw_state.h"
 
@@ -18,7 +20,12 @@ struct RunPlace {
   std::string object_name;                 // the animation's entry at the break (a compile)
   std::size_t object_index = 0;            // and its index among the entries
   int frame = -1;                          // COUNT of the frame at the break; -1: a display
+  std::string reason;  // what the system said about a file that could not be written
 };
+
+// Code 18: a number left the range of the detail language's numbers.
+inline constexpr std::string_view math_range_message =
+    "mathematical error: a result out of range (an overflow, or not a number)";
 
 std::string run_error_message(int code, const language::DrawState& state, const RunPlace& place);
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "cli/file_checks.h"
+
 #include "platform/platform.h"
 #include "render/screen.h"
 #include "video/video_file.h"
@@ -60,8 +62,8 @@ bool read_video_pictures(const std::filesystem::path& path, VideoSummary& summar
                          std::string& error) {
   summary = VideoSummary{};
   QuietChannel channel;
-  if (!std::filesystem::is_regular_file(path)) {
-    error = "no such file";
+  if (const auto problem = unreadable(path)) {
+    error = *problem;
     return false;
   }
   if (video::read_video_palette(summary.palette, path, channel) == 0) {

@@ -152,18 +152,22 @@ void write_data_statement(LineRef line, VariableSet& set, const std::filesystem:
   const std::uint8_t letter = line.code(type_index + 1);
   std::vector<std::uint8_t> bytes;
   bool written = false;
+  std::string error;
   try {
     if (is_letter_code(letter) &&
         file_bytes(line.code(type_index), set.arrays[letter - 'A'], bytes)) {
-      std::string error;
       written = platform::write_file_atomically(platform::find_file(directory, name.view()), bytes,
                                                 error);
     }
   } catch (const std::bad_alloc&) {
     written = false;
   }
-  // A file that cannot be written gets the same message as an array that cannot be.
-  if (!written) count_string_error(set, "Data write error");
+  // A file that cannot be written gets the same message as an array that cannot be; a channel
+  // that can say more hears the system's reason.
+  if (!written) {
+    if (set.run != nullptr && !error.empty()) set.run->channel.explain(error);
+    count_string_error(set, "Data write error");
+  }
 }
 
 void read_data_statement(LineRef line, VariableSet& set, language::DrawState& draw_state,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace korvand::platform {
 
 // The one way a long operation learns that it must stop, and the one way deep code reports an
@@ -20,6 +22,10 @@ class BreakChannel {
   // the scan code of an extended key). For the few core steps that stop and ask, such as the
   // diagnostic overlay. A channel with nobody to ask (batch runs, tests) answers Esc.
   virtual int wait_key() { return 27; }
+
+  // Says, before the code is raised, what the system reported about a file ("PATH: reason"),
+  // for channels that tell the user more than the code. The others pass it over.
+  virtual void explain(std::string_view) {}
 };
 
 }  // namespace korvand::platform

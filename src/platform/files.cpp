@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,10 +84,6 @@ std::optional<fs::path> walk_components(const fs::path& root, std::string_view t
   return trail.back();
 }
 
-std::string errno_text(int error) {
-  return std::generic_category().message(error);
-}
-
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -98,20 +95,58 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-// A fresh file beside path that nobody else can have opened; its name starts with a dot so that
-// listings by pattern never show it.
-int create_temporary(const fs::path& path, fs::path& temporary) {
+std::string temporary_prefix(const fs::path& target) {
+  return "." + target.filename().string() + ".tmp";
+}
+
+// A fresh file beside target that nobody else can have opened; its name starts with a dot so
+// that listings by pattern never show it. It is locked for as long as the save holds it open.
+int create_temporary(const fs::path& target, fs::path& temporary) {
   std::random_device entropy;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string name = ".";
-    name += path.filename().string();
-    name += ".tmp";
-    name += std::to_string(entropy() % 1000000);
-    temporary = path.parent_path() / name;
+    temporary =
+        target.parent_path() / (temporary_prefix(target) + std::to_string(entropy() % 1000000));
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+// Temporaries of target that no running save holds: those a killed save left.
+void remove_stale_temporaries(const fs::path& target) {
+  const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const std::string prefix = temporary_prefix(target);
+  std::error_code ec;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) {
+      continue;
+    }
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(it->path().c_str());
+    }
+    ::close(fd);
+  }
+}
+
+std::string kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return system_reason(EISDIR);
+  if (S_ISFIFO(mode)) return "not a regular file (a FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "not a regular file (a device)";
+  if (S_ISSOCK(mode)) return "not a regular file (a socket)";
+  return "not a regular file";
+}
+
+std::string shown_directory(const fs::path& target) {
+  return target.parent_path().empty() ? std::string(".") : target.parent_path().string();
 }
 
 }  // namespace
@@ -184,33 +219,104 @@ std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path, std::si
   return bytes;
 }
 
-bool write_file_atomically(const fs::path& path, std::span<const std::uint8_t> bytes,
-                           std::string& error) {
-  fs::path temporary;
-  const int fd = create_temporary(path, temporary);
-  if (fd < 0) {
-    error = "cannot create a file in " + path.parent_path().string() + ": " + errno_text(errno);
+std::string system_reason(int error_number) {
+  return std::generic_category().message(error_number);
+}
+
+std::optional<fs::path> save_target(const fs::path& path, std::string& error) {
+  // As many links as the system itself follows before it gives up.
+  constexpr int max_links = 40;
+  fs::path current = path;
+  for (int links = 0; links <= max_links; ++links) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0) {
+      if (errno == ENOENT) return current;  // a new file (the save says when it cannot be made)
+      error = "cannot write " + path.string() + ": " + system_reason(errno);
+      return std::nullopt;
+    }
+    if (S_ISREG(info.st_mode)) return current;
+    if (!S_ISLNK(info.st_mode)) {
+      error = "cannot write " + path.string() + ": " + kind_of(info.st_mode);
+      return std::nullopt;
+    }
+    std::error_code ec;
+    const fs::path link = fs::read_symlink(current, ec);
+    if (ec) {
+      error = "cannot write " + path.string() + ": " + ec.message();
+      return std::nullopt;
+    }
+    current = link.is_absolute() ? link : current.parent_path() / link;
+  }
+  error = "cannot write " + path.string() + ": " + system_reason(ELOOP);
+  return std::nullopt;
+}
+
+AtomicSave::~AtomicSave() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temporary_.c_str());
+}
+
+std::string AtomicSave::failure(int error_number) const {
+  return "cannot write " + path_.string() + ": " + system_reason(error_number);
+}
+
+bool AtomicSave::open(std::string& error) {
+  const auto target = save_target(path_, error);
+  if (!target) return false;
+  target_ = *target;
+  remove_stale_temporaries(target_);
+  fd_ = create_temporary(target_, temporary_);
+  if (fd_ < 0) {
+    error = "cannot write " + path_.string() + ": cannot make a file in " +
+            shown_directory(target_) + ": " + system_reason(errno);
     return false;
   }
   // A replaced file keeps its permissions.
-  if (struct stat old{}; ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    ::fchmod(fd, old.st_mode & 07777);
+  if (struct stat old{}; ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd_, old.st_mode & 07777);
   }
-  bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+  return true;
+}
+
+bool AtomicSave::write(std::span<const std::uint8_t> bytes, std::string& error) {
+  if (fd_ < 0) {
+    error = failure(EBADF);
+    return false;
+  }
+  if (write_all(fd_, bytes)) return true;
+  error = failure(errno);
+  return false;
+}
+
+bool AtomicSave::commit(std::string& error) {
+  if (fd_ < 0) {
+    error = failure(EBADF);
+    return false;
+  }
+  bool ok = ::fsync(fd_) == 0;
   int saved_errno = errno;
+  const int fd = fd_;
+  fd_ = -1;
   if (::close(fd) != 0 && ok) {
     ok = false;
     saved_errno = errno;
   }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (ok && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
     ok = false;
     saved_errno = errno;
   }
   if (!ok) {
-    ::unlink(temporary.c_str());
-    error = "cannot write " + path.string() + ": " + errno_text(saved_errno);
+    ::unlink(temporary_.c_str());
+    error = failure(saved_errno);
   }
   return ok;
+}
+
+bool write_file_atomically(const fs::path& path, std::span<const std::uint8_t> bytes,
+                           std::string& error) {
+  AtomicSave save(path);
+  return save.open(error) && save.write(bytes, error) && save.commit(error);
 }
 
 }  // namespace korvand::platform

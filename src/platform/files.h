@@ -32,9 +32,45 @@ bool matches_pattern(std::string_view name, std::string_view pattern);
 std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path,
                                                    std::size_t max_bytes);
 
-// Writes a temporary file beside path, then renames it over path. On failure the old file is
-// untouched and error says why.
+// Where a save of path puts its bytes: path itself, or the end of the chain of symbolic links
+// that path is, so that a link stays a link and its target gets the new bytes. Nothing, with
+// error ("cannot write PATH: reason"), when that is something a save must not replace: a
+// directory, FIFO, device or socket, or links that loop.
+std::optional<std::filesystem::path> save_target(const std::filesystem::path& path,
+                                                 std::string& error);
+
+// A save that never loses the old file: the bytes go into a temporary beside the target
+// (".NAME.tmpNNN", locked while the save runs), which replaces the target on commit and is
+// removed when the save is dropped uncommitted. Opening first removes the temporaries that
+// killed saves of the same target left behind. Errors name the path as given.
+class AtomicSave {
+ public:
+  explicit AtomicSave(std::filesystem::path path) : path_(std::move(path)) {}
+  ~AtomicSave();
+  AtomicSave(const AtomicSave&) = delete;
+  AtomicSave& operator=(const AtomicSave&) = delete;
+
+  bool open(std::string& error);
+  bool write(std::span<const std::uint8_t> bytes, std::string& error);
+  // Puts the temporary on the disk and renames it over the target.
+  bool commit(std::string& error);
+  // For a writer that opens the file by name itself (another program).
+  const std::filesystem::path& temporary() const { return temporary_; }
+
+ private:
+  std::string failure(int error_number) const;
+
+  std::filesystem::path path_;
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  int fd_ = -1;
+};
+
+// An AtomicSave of bytes. On failure the old file is untouched and error says why.
 bool write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                            std::string& error);
+
+// Text for a system error number, as the system words it ("No space left on device").
+std::string system_reason(int error_number);
 
 }  // namespace korvand::platform

@@ -5,6 +5,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <new>
+
+#include "platform/files.h"
 
 namespace korvand::platform {
 namespace {
@@ -24,11 +27,6 @@ void draw_cell(IndexedImage& image, int column, int row, const Glyph& glyph,
   }
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 // libpng reports errors through longjmp. Everything the jump can cross lives in this plain
 // record and in write_png_body below, which owns no C++ object, so no destructor is skipped.
 struct PngErrorState {
@@ -44,13 +42,27 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+// libpng hands the encoded bytes here; they are kept in memory and saved in one piece.
+void on_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  bool stored = true;
+  try {
+    bytes->insert(bytes->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    stored = false;
+  }
+  if (!stored) png_error(png, "out of memory");
+}
+
+void on_png_flush(png_structp) {}
+
 // Writes the image through png and info, which the caller owns and destroys. False when libpng
 // gave up; the message is in state.
-bool write_png_body(png_structp png, png_infop info, std::FILE* file, PngErrorState& state,
-                    const IndexedImage& image, const png_color* palette, int palette_size,
-                    png_bytep* rows) {
+bool write_png_body(png_structp png, png_infop info, std::vector<std::uint8_t>& bytes,
+                    PngErrorState& state, const IndexedImage& image, const png_color* palette,
+                    int palette_size, png_bytep* rows) {
   if (setjmp(state.jump) != 0) return false;
-  png_init_io(png, file);
+  png_set_write_fn(png, &bytes, on_png_bytes, on_png_flush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -119,14 +131,10 @@ IndexedImage render_screen(const VideoMemory& video, const GlyphSet& glyphs) {
                                          : render_graphics_screen(video);
 }
 
-bool write_png(const std::filesystem::path& path, const IndexedImage& image, std::string& error) {
+bool encode_png(const IndexedImage& image, std::vector<std::uint8_t>& bytes, std::string& error) {
+  bytes.clear();
   if (!well_formed(image)) {
-    error = "cannot write " + path.string() + ": malformed image";
-    return false;
-  }
-  const File file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = "cannot create " + path.string();
+    error = "malformed image";
     return false;
   }
   std::vector<png_color> palette;
@@ -139,18 +147,24 @@ bool write_png(const std::filesystem::path& path, const IndexedImage& image, std
   PngErrorState state{};
   PngWriter writer(state);
   if (!writer.ready()) {
-    error = "cannot write " + path.string() + ": out of memory";
+    error = "out of memory";
     return false;
   }
-  const bool written =
-      write_png_body(writer.png(), writer.info(), file.get(), state, image, palette.data(),
-                     static_cast<int>(palette.size()), rows.data());
-  if (written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0) return true;
-  error = "cannot write " + path.string() + (written ? "" : std::string(": ") + state.message);
-  // No half-written picture is left behind.
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  if (write_png_body(writer.png(), writer.info(), bytes, state, image, palette.data(),
+                     static_cast<int>(palette.size()), rows.data())) {
+    return true;
+  }
+  error = state.message;
   return false;
+}
+
+bool write_png(const std::filesystem::path& path, const IndexedImage& image, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  if (!encode_png(image, bytes, error)) {
+    error = "cannot write " + path.string() + ": " + error;
+    return false;
+  }
+  return write_file_atomically(path, bytes, error);
 }
 
 }  // namespace korvand::platform

@@ -33,7 +33,10 @@ IndexedImage render_graphics_screen(const VideoMemory& video);
 // Whichever screen the current mode shows.
 IndexedImage render_screen(const VideoMemory& video, const GlyphSet& glyphs);
 
-// Writes an 8-bit paletted PNG; false with a message in error when it cannot.
+// An 8-bit paletted PNG in memory; false with the reason in error.
+bool encode_png(const IndexedImage& image, std::vector<std::uint8_t>& bytes, std::string& error);
+// Saves an 8-bit paletted PNG as write_file_atomically does; false with a message in error
+// ("cannot write PATH: reason") when it cannot.
 bool write_png(const std::filesystem::path& path, const IndexedImage& image, std::string& error);
 
 }  // namespace korvand::platform

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <new>
 #include <span>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace korvand::video {
@@ -18,6 +20,7 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;
     if (written <= 0) return false;
     bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
@@ -26,21 +29,29 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 // Appends a whole record (with the file header first when the file is new or empty, if one is
 // given); on any failure the file is cut back to its old length, or removed when it was new.
-bool append_record(const fs::path& path, std::span<const std::uint8_t> header,
-                   const VideoFrame& frame) {
+// Returns 0, or the system's error number.
+int append_record(const fs::path& path, std::span<const std::uint8_t> header,
+                  const VideoFrame& frame) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   struct stat before {};
   bool ok = ::fstat(fd, &before) == 0;
   const bool fresh = ok && before.st_size == 0;
   if (ok && fresh && !header.empty()) ok = write_all(fd, header);
   ok = ok && write_all(fd, encode_record_header(frame)) && write_all(fd, frame.data);
+  int failure = ok ? 0 : (errno != 0 ? errno : EIO);
   if (!ok && before.st_size > 0) {
     [[maybe_unused]] const int cut = ::ftruncate(fd, before.st_size);
   }
-  const bool closed = ::close(fd) == 0;
-  if (!ok && fresh) ::unlink(path.c_str());
-  return ok && closed;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0 && fresh) ::unlink(path.c_str());
+  return failure;
+}
+
+// Says which file the frame could not go to, and why, before code 22 is raised.
+void explain_failure(platform::BreakChannel& channel, const fs::path& path,
+                     std::string_view reason) {
+  channel.explain("cannot write " + path.string() + ": " + std::string(reason));
 }
 
 bool is_video_file(const fs::path& path) {
@@ -55,7 +66,8 @@ std::uint32_t write_key_frame(const Screen& screen, const Palette& palette, cons
   const VideoFrame frame = encode_key_frame(screen, channel);
   // A key of the user's or the coding's own code cancels the write.
   if (channel.key_waiting() || frame.data.empty()) return 0;
-  if (!append_record(path, encode_file_header(palette), frame)) {
+  if (const int failure = append_record(path, encode_file_header(palette), frame)) {
+    explain_failure(channel, path, std::generic_category().message(failure));
     channel.raise(pending::frame_error);
     return 0;
   }
@@ -65,12 +77,16 @@ std::uint32_t write_key_frame(const Screen& screen, const Palette& palette, cons
 void write_delta_frame(const Screen& screen, const Screen& previous, const fs::path& path,
                        platform::BreakChannel& channel) {
   if (!is_video_file(path)) {
+    explain_failure(channel, path, "not a video file, or damaged");
     channel.raise(pending::frame_error);
     return;
   }
   const VideoFrame frame = encode_delta_frame(screen, previous, channel);
   if (frame.data.empty()) return;
-  if (!append_record(path, {}, frame)) channel.raise(pending::frame_error);
+  if (const int failure = append_record(path, {}, frame)) {
+    explain_failure(channel, path, std::generic_category().message(failure));
+    channel.raise(pending::frame_error);
+  }
 }
 
 int probe_video(const fs::path& path, std::uint32_t& total) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +200,114 @@ TEST_F(FilesTest, ReadOnlyDirectoryKeepsTheOldFile) {
   EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
   EXPECT_EQ(read_text(root / "F.DAT"), "old");
   EXPECT_EQ(entries(root), std::vector<std::string>{"F.DAT"});
+}
+
+// What a save writes to, for each kind of thing that can stand at the path.
+TEST_F(FilesTest, SaveTargetFollowsLinksAndRefusesSpecialFiles) {
+  write_text(root / "FILE", "old");
+  fs::create_directory(root / "DIR");
+  ASSERT_EQ(mkfifo((root / "FIFO").c_str(), 0666), 0);
+  fs::create_directory(root / "sub");
+  fs::create_symlink("FILE", root / "LINK");              // relative, same directory
+  fs::create_symlink("../LINK", root / "sub" / "CHAIN");  // relative to the link's directory
+  fs::create_symlink(root / "NEW", root / "DANGLING");    // to a file not made yet
+  fs::create_symlink("FIFO", root / "TO_FIFO");
+  fs::create_symlink("LOOP_B", root / "LOOP_A");
+  fs::create_symlink("LOOP_A", root / "LOOP_B");
+  struct Case {
+    const char* path;
+    const char* target;  // nullptr: refused
+    const char* reason;  // in the refusal
+  };
+  const Case cases[] = {
+      {"FILE", "FILE", ""},
+      {"MISSING", "MISSING", ""},
+      {"LINK", "FILE", ""},
+      {"sub/CHAIN", "FILE", ""},
+      {"DANGLING", "NEW", ""},
+      {"DIR", nullptr, "Is a directory"},
+      {"FIFO", nullptr, "not a regular file (a FIFO)"},
+      {"TO_FIFO", nullptr, "not a regular file (a FIFO)"},
+      {"LOOP_A", nullptr, "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    const auto target = save_target(root / c.path, error);
+    if (c.target == nullptr) {
+      EXPECT_FALSE(target.has_value());
+      EXPECT_NE(error.find(c.path), std::string::npos) << error;
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    } else {
+      ASSERT_TRUE(target.has_value()) << error;
+      EXPECT_EQ(fs::weakly_canonical(*target), fs::weakly_canonical(root / c.target));
+    }
+  }
+  std::string error;
+  EXPECT_FALSE(save_target("/dev/null", error).has_value());
+  EXPECT_NE(error.find("(a device)"), std::string::npos) << error;
+}
+
+TEST_F(FilesTest, SavingThroughALinkKeepsTheLink) {
+  fs::create_directory(root / "real");
+  write_text(root / "real" / "DOC.WBJ", "old");
+  fs::create_symlink("real/DOC.WBJ", root / "LINK.WBJ");
+  std::string error;
+  ASSERT_TRUE(write_file_atomically(root / "LINK.WBJ", bytes_of("new"), error)) << error;
+  EXPECT_TRUE(fs::is_symlink(root / "LINK.WBJ"));
+  EXPECT_EQ(read_text(root / "real" / "DOC.WBJ"), "new");
+  // The temporary went beside the target, and is gone.
+  EXPECT_EQ(entries(root / "real"), std::vector<std::string>{"DOC.WBJ"});
+}
+
+TEST_F(FilesTest, ASpecialFileIsNeverReplaced) {
+  ASSERT_EQ(mkfifo((root / "PIPE.png").c_str(), 0666), 0);
+  std::string error;
+  EXPECT_FALSE(write_file_atomically(root / "PIPE.png", bytes_of("data"), error));
+  EXPECT_NE(error.find("FIFO"), std::string::npos) << error;
+  EXPECT_EQ(fs::status(root / "PIPE.png").type(), fs::file_type::fifo);
+  EXPECT_EQ(entries(root), std::vector<std::string>{"PIPE.png"});
+}
+
+// Temporaries of a killed save go at the next save of the same file; those of a save still
+// running (locked), of other files, and names that only look alike stay.
+TEST_F(FilesTest, ASaveRemovesTheTemporariesOfKilledSaves) {
+  for (const char* name :
+       {".F.DAT.tmp12", ".F.DAT.tmp7", ".F.DAT.tmpx", ".G.DAT.tmp3", "F.DAT.tmp4"}) {
+    write_text(root / name, "left");
+  }
+  const int running = ::open((root / ".F.DAT.tmp7").c_str(), O_RDONLY);
+  ASSERT_GE(running, 0);
+  ASSERT_EQ(flock(running, LOCK_EX), 0);
+  std::string error;
+  ASSERT_TRUE(write_file_atomically(root / "F.DAT", bytes_of("data"), error)) << error;
+  ::close(running);
+  EXPECT_EQ(entries(root), (std::vector<std::string>{".F.DAT.tmp7", ".F.DAT.tmpx", ".G.DAT.tmp3",
+                                                     "F.DAT", "F.DAT.tmp4"}));
+}
+
+TEST_F(FilesTest, AnUncommittedSaveLeavesNothing) {
+  write_text(root / "F.DAT", "old");
+  {
+    AtomicSave save(root / "F.DAT");
+    std::string error;
+    ASSERT_TRUE(save.open(error)) << error;
+    ASSERT_TRUE(save.write(bytes_of("half"), error)) << error;
+    EXPECT_TRUE(fs::exists(save.temporary()));
+  }
+  EXPECT_EQ(read_text(root / "F.DAT"), "old");
+  EXPECT_EQ(entries(root), std::vector<std::string>{"F.DAT"});
+}
+
+TEST_F(FilesTest, ARelativePathNamesTheCurrentDirectory) {
+  fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec);
+  if (access(root.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights to write anyway";
+  const fs::path before = fs::current_path();
+  fs::current_path(root);
+  std::string error;
+  EXPECT_FALSE(write_file_atomically("OUT.gif", bytes_of("data"), error));
+  fs::current_path(before);
+  EXPECT_EQ(error, "cannot write OUT.gif: cannot make a file in .: Permission denied");
 }
 
 }  // namespace

@@ -97,7 +97,9 @@ odd='-film $(touch pwned); x.webm'
 expect "export through ffmpeg" 0 "" -- env PATH="$work/fake:$PATH" FAKE_LOG="$work/ffmpeg.log" \
   "$korvand" export FILM.VDO -o "$odd" --scale 2 --fps 4
 [ -e pwned ] && fail "the output name went through a shell"
-grep -qxF -- "file:$odd" ffmpeg.log || fail "ffmpeg did not get the output name: $(cat ffmpeg.log)"
+# ffmpeg writes a temporary beside the output, which then replaces the output.
+grep -qF -- "file:.$odd.tmp" ffmpeg.log || fail "ffmpeg did not get the output name: $(cat ffmpeg.log)"
+[ -e "$odd" ] || fail "the output of ffmpeg was not put in place"
 grep -qx "640x400" ffmpeg.log || fail "ffmpeg did not get the frame size"
 grep -qx "webm" ffmpeg.log || fail "ffmpeg was not asked for WebM"
 [ "$(tail -1 ffmpeg.log)" = $((2 * 640 * 400 * 3)) ] || fail "ffmpeg read $(tail -1 ffmpeg.log) bytes"
@@ -121,7 +123,7 @@ expect "doc import default name" 0 "" -- "$korvand" doc import STEP.txt
 [ -s STEP.WVF ] || fail "doc import did not write STEP.WVF"
 expect "doc export to stdout" 0 "^\| X = 1$" -- "$korvand" doc export STEP.WVF
 expect "doc export wrong kind" 2 "not a .WBJ" -- "$korvand" doc export STEP.txt
-expect "doc import missing" 1 "cannot be read" -- "$korvand" doc import NONE.txt
+expect "doc import missing" 1 "NONE.txt: no such file" -- "$korvand" doc import NONE.txt
 expect "doc without command" 2 "" -- "$korvand" doc
 
 finish

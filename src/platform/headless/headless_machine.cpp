@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/picture.h"
 
 namespace korvand::platform::headless {
@@ -65,13 +65,8 @@ std::optional<int> digits(std::string_view text, std::size_t at, std::size_t cou
 
 bool write_text_file(const std::filesystem::path& path, const std::string& text,
                      std::string& error) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out.flush()) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return write_file_atomically(
+      path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// The files of the subcommands: why an input cannot be read, and what they may write. An output
+// never destroys an input: it is refused when it is the same file as one of the command's inputs
+// (also through a link), when it is a start-up file (KORVAND.CFG, KORVAND.RGB, KORVAND.FNF,
+// korvand.var) or when its name says another kind of file than the one written; and when it is
+// something a save never replaces (a directory, FIFO, device or socket).
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvand::cli {
+
+// The kinds of file the subcommands write, each with the extensions its name may end in.
+enum class OutputKind { png, gif, mp4, webm, video, document_text, object, animation, frame };
+
+// Why output must not be written, or nothing when it may. inputs are the files the command
+// reads; the start-up files are those of the current directory and any of those names.
+std::optional<std::string> refused_output(const std::filesystem::path& output, OutputKind kind,
+                                          std::initializer_list<std::filesystem::path> inputs);
+
+// Why path cannot be read as a file, in a few words ("no such file", "is a directory", the
+// system's reason), or nothing when it can be opened.
+std::optional<std::string> unreadable(const std::filesystem::path& path);
+
+// For a compile, before the first frame is computed: whether the video file can be opened for
+// appending (made, when it does not exist yet). False with "cannot write PATH: reason".
+bool video_output_possible(const std::filesystem::path& video, std::string& error);
+
+}  // namespace korvand::cli

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Outputs that would destroy an input, links, special files, standard output that cannot be
+# written, inputs that are no files, messages that say what happened, and the signals that stop
+# a compile: each a case of command, fault and outcome.
+set -u
+korvand=$1
+source_dir=$2
+# shellcheck source=checks.bash
+source "$(dirname "$0")/checks.bash"
+# shellcheck source=fault_table.bash
+source "$(dirname "$0")/fault_table.bash"
+
+base=$work/base
+mkdir "$base"
+cd "$base" || exit 1
+"$korvand" init . >/dev/null || fail "init"
+for text in "$source_dir"/data/examples/*.txt; do
+  cp "$text" .
+  "$korvand" doc import "$(basename "$text")" >/dev/null || fail "import $(basename "$text")"
+done
+rm -f -- *.txt
+"$korvand" compile BOUNCE.WNM >/dev/null || fail "compile BOUNCE"
+mv BOUNCE.VDO BOUNCE.REF
+rm -f korvand.var
+printf 'korvand frame document\ndetails:\n| SCREEN 40\n' >SHOW.WVF.txt
+"$korvand" doc import SHOW.WVF.txt >/dev/null || fail "import SHOW"
+object() {  # NAME LINE: an object whose part computes LINE second
+  printf 'korvand object document\npart: BODY\n| A = 1E15\n| %s\n| SPHERE A, B AT 0, 0, 0 SIZE 1\naction:\n| COMPILE\ncamera:\n| POSITION 0, 5, -17\n' \
+    "$2" >"$1"
+}
+object OV.WBJ.txt 'B = A * A * A'
+object TN.WBJ.txt 'B = TAN(2)'
+mkdir sub
+cd "$work" || exit 1
+
+# null_device NAME: a null device node of the case's own, or the case is skipped (status 77).
+null_device() {
+  mknod "$1" c 1 3 2>/dev/null && return 0
+  return 77
+}
+
+# The pid's handlers for signal (a number) are in place.
+catches() {
+  local mask
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (((16#$mask >> ($2 - 1)) & 1))
+}
+
+# stop SIGNAL WHEN ARGS...: korvand ARGS in the background, sent SIGNAL as soon as its handlers
+# are in place (WHEN = start) or once the file WHEN is written to; its output and exit status.
+stop() {
+  local signal=$1 when=$2 pid number
+  shift 2
+  number=$(kill -l "$signal")
+  "$korvand" "$@" 2>&1 &
+  pid=$!
+  for _ in $(seq 4000); do
+    if [ "$when" = start ]; then
+      catches "$pid" "$number" && break
+    else
+      [ -s "$when" ] && break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.005
+  done
+  kill "-$signal" "$pid"
+  wait "$pid"
+}
+
+# The video, continued, is the one an uninterrupted compile makes.
+continues_alike() {
+  "$korvand" compile BOUNCE.WNM --continue >/dev/null 2>&1 && cmp -s BOUNCE.VDO BOUNCE.REF
+}
+
+run_table <<'TABLE'
+# Never a system file as the output: a build that got it wrong would replace it. The device is
+# a null device of the case's own, where there is the right to make one.
+# (A FIFO that is opened for writing would wait for a reader: those cases have a time limit.)
+# name                          | arrange                                  | command                                    | status | message                                    | then
+display onto itself             |                                          | korvand display MOON.WBJ -o MOON.WBJ       | 2 | ^korvand: MOON.WBJ: the output would replace the input MOON.WBJ$ | cmp -s MOON.WBJ ../base/MOON.WBJ
+display onto the settings       |                                          | korvand display MOON.WBJ -o KORVAND.CFG    | 2 | start-up file KORVAND.CFG                   | cmp -s KORVAND.CFG ../base/KORVAND.CFG
+display onto a link to them     | ln -s KORVAND.CFG cfg.png                | korvand display MOON.WBJ -o cfg.png        | 2 | start-up file KORVAND.CFG                   | cmp -s KORVAND.CFG ../base/KORVAND.CFG
+display onto the compile state  | echo state >korvand.var                  | korvand display MOON.WBJ -o korvand.var    | 2 | start-up file korvand.var                   | [ "$(cat korvand.var)" = state ]
+display, not a PNG name         |                                          | korvand display MOON.WBJ -o moon.gif       | 2 | give a name ending in .png                  | [ ! -e moon.gif ]
+doc export onto itself          |                                          | korvand doc export MOON.WBJ -o MOON.WBJ    | 2 | would replace the input MOON.WBJ            | cmp -s MOON.WBJ ../base/MOON.WBJ
+doc export, a binary name       |                                          | korvand doc export MOON.WBJ -o OTHER.WBJ   | 2 | not a .WBJ file                             | [ ! -e OTHER.WBJ ]
+doc import onto its text        | korvand doc export MOON.WBJ >T.WBJ       | korvand doc import T.WBJ                   | 2 | would replace the input T.WBJ               | [ "$(head -1 T.WBJ)" = "korvand object document" ]
+doc import, not its kind        | korvand doc export MOON.WBJ -o T.txt     | korvand doc import T.txt -o moon.txt       | 2 | give a name ending in .WBJ                  | [ ! -e moon.txt ]
+export onto a link to the video | ln -s BOUNCE.REF film.gif                | korvand export BOUNCE.REF -o film.gif      | 2 | would replace the input BOUNCE.REF          | cmp -s BOUNCE.REF ../base/BOUNCE.REF
+frames onto its document        |                                          | korvand frames SHOW.WVF -o SHOW.WVF        | 2 | would replace the input SHOW.WVF            | cmp -s SHOW.WVF ../base/SHOW.WVF
+--store through a link          | mkdir real; mv MOON.WBJ real; ln -s real/MOON.WBJ MOON.WBJ | korvand display MOON.WBJ --store | 0 | | [ -L MOON.WBJ ] && grep -q '^image:' <(korvand doc export real/MOON.WBJ) && no_temporaries real
+-o through a link               | mkdir pictures; ln -s pictures/m.png m.png | korvand display MOON.WBJ -o m.png        | 0 | | [ -L m.png ] && [ -s pictures/m.png ]
+-o onto a FIFO                  | mkfifo m.png                             | timeout 20 "$korvand" display MOON.WBJ -o m.png | 2 | ^korvand: cannot write m.png: not a regular file \(a FIFO\)$ | [ -p m.png ]
+gif onto a FIFO                 | mkfifo m.gif                             | timeout 20 "$korvand" export BOUNCE.REF -o m.gif | 2 | not a regular file \(a FIFO\)               | [ -p m.gif ]
+text onto a FIFO                | mkfifo m.txt                             | timeout 20 "$korvand" doc export MOON.WBJ -o m.txt | 2 | not a regular file \(a FIFO\)               | [ -p m.txt ]
+text onto a device              | null_device NUL                          | korvand doc export MOON.WBJ -o NUL        | 2 | not a regular file \(a device\)             | [ -c NUL ]
+text onto a directory           |                                          | korvand doc export MOON.WBJ -o sub         | 2 | cannot write sub: Is a directory            | [ -d sub ]
+temporaries of a killed save    | touch .MOON.WBJ.tmp12 .MOON.png.tmp3     | korvand display MOON.WBJ --store           | 0 | | no_temporaries
+standard output full            |                                          | korvand info BOUNCE.REF >/dev/full         | 1 | ^korvand: cannot write standard output: No space left on device$ |
+text to a full standard output  |                                          | korvand doc export MOON.WBJ >/dev/full     | 1 | cannot write standard output: No space left on device |
+help to a full standard output  |                                          | korvand info --help >/dev/full             | 1 | cannot write standard output                |
+info of a directory             |                                          | korvand info sub                           | 1 | ^korvand: sub: is a directory$              |
+info of a device                |                                          | korvand info /dev/zero                     | 1 | ^korvand: /dev/zero: not a regular file$    |
+info of nothing                 |                                          | korvand info NONE.VDO                      | 1 | ^korvand: NONE.VDO: no such file$           |
+play of a directory             |                                          | korvand play sub                           | 1 | ^korvand: sub: is a directory$              |
+export of a directory           |                                          | korvand export sub -o x.gif                | 1 | ^korvand: sub: is a directory$              | [ ! -e x.gif ]
+check of a FIFO                 | mkfifo P.WBJ                             | timeout 10 "$korvand" check P.WBJ          | 1 | ^P.WBJ: not a regular file$                 |
+display of a directory          | mkdir D.WBJ                              | korvand display D.WBJ                      | 1 | ^korvand: D.WBJ: is a directory$            |
+overflow: line and reason       |                                          | korvand display OV.WBJ.txt                 | 1 | ^OV.WBJ.txt:4:3: mathematical error: a result out of range |
+TAN domain in UTF-8             |                                          | korvand display TN.WBJ.txt                 | 1 | ^TN.WBJ.txt:4:3: -90° < tan < 90°$ | ! LC_ALL=C grep -q $'\xF8' <<<"$got"
+SIGTERM stops a compile         | touch .korvand.var.tmp5                  | stop TERM BOUNCE.VDO compile BOUNCE.WNM    | 1 | interrupted after [0-9]+ of 40 frames       | no_temporaries && continues_alike
+SIGHUP stops a compile          |                                          | stop HUP BOUNCE.VDO compile BOUNCE.WNM     | 1 | interrupted after [0-9]+ of 40 frames       | continues_alike
+SIGINT at once                  |                                          | stop INT start compile BOUNCE.WNM          | 1 | interrupted after [0-9]+ of 40 frames       | continues_alike
+SIGTERM ends an export at once  |                                          | stop TERM f/frame0001.png export BOUNCE.REF --frames f --scale 8 | 143 | | [ ! -e f/frame0040.png ]
+TABLE
+
+finish
