@@ -16,8 +16,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -93,12 +91,6 @@ struct Details {
     lines = runners::tokenize_section(light_lines, channel);
     runners::run_light_details(lines, frame);
     benchmark::DoNotOptimize(target->screen.data());
-    if (std::getenv("DUMPX")) {
-      FILE* f = std::fopen("/tmp/scene.pgm", "wb");
-      std::fprintf(f, "P5 320 200 255\n");
-      for (auto c : target->screen) std::fputc(c ? (c & 15) * 16 + 15 : 0, f);
-      std::fclose(f);
-    }
     return channel.pending == 0;
   }
   environment::Environment environment;
@@ -251,12 +243,6 @@ struct Floor {
       screen[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>((colour & 0xF0) | v);
     }
     benchmark::DoNotOptimize(screen.data());
-    if (std::getenv("DUMPX")) {
-      FILE* f = std::fopen("/tmp/floor.pgm", "wb");
-      std::fprintf(f, "P5 320 200 255\n");
-      for (auto c : screen) std::fputc(c ? (c & 15) * 16 + 15 : 0, f);
-      std::fclose(f);
-    }
   }
 };
 
