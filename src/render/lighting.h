@@ -47,7 +47,8 @@ SurfaceSlopes surface_slopes(int pixel, const RenderTarget& target, const Camera
 
 // The light's share at the pixel: the cosine of its angle to the surface normal (0 from
 // behind), plus for luster 2 a highlight 1 / (beta + 1)^specular around the mirror direction;
-// with radial > 0 scaled by (radial / distance)^2.
+// with radial > 0 scaled by (radial / distance)^2. For one pixel alone: a pass makes its
+// PixelRays once and each pixel's SurfaceFrame once for all its lights, below.
 float light_contribution(int pixel, int luster, const LightSource& light, float radial,
                          const CameraView& view, const RenderTarget& target);
 
