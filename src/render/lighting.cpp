@@ -1,41 +1,16 @@
-// Lighting of finished pictures. Every step is computed in double and its result kept as float.
+// Lighting of finished pictures. The light is that of rotating the light into the frame of the
+// pixel's ray and then of its surface by angles, with every angle replaced by its cosine and
+// sine: the rotations, the normal's angle and its cosine then need no trigonometric call. Only
+// the highlight, a function of an angle itself, still takes one.
 
 #include "render/lighting.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "render/transform.h"
 
 namespace korvand::render {
 namespace {
-
-constexpr double half_pi = std::numbers::pi / 2.0;
-
-struct Vector {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-};
-
-// The polar rotation of the position lists in the plane (a, b): the angle is measured from b
-// towards a.
-void rotate(float& a, float& b, double angle) {
-  if (angle == 0.0 || (a == 0.0f && b == 0.0f)) return;
-  const double r = std::hypot(double{a}, double{b});
-  const double theta = std::atan2(double{a}, double{b}) + angle;
-  a = static_cast<float>(r * std::sin(theta));
-  b = static_cast<float>(r * std::cos(theta));
-}
-
-float length(const Vector& v) {
-  return static_cast<float>(std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z));
-}
-
-// Angle between v and -z: the direction the surface faces after the rotations into its frame.
-double angle_from_normal(const Vector& v) {
-  return std::atan2(std::hypot(double{v.x}, double{v.y}), -double{v.z});
-}
 
 int group_of(std::uint8_t colour) {
   return colour >> 4;
@@ -73,24 +48,35 @@ class Surroundings {
   int group_;
 };
 
+AxisRay axis_ray(double offset, double scale) {
+  const double r = std::sqrt(offset * offset + scale * scale);
+  if (r == 0.0) return {};
+  return {scale / r, offset / r, offset / scale};
+}
+
+// Beyond this the surface's angle lies within 1.3e-6 of a right angle, where its tangent is
+// unbounded: a steep wall of slope 1e6 stands in for it.
+constexpr double steep = 753000.0;
+
 // The tangent of the surface's angle along one screen axis, measured from the plane facing the
-// viewing ray: a is the neighbours' distance along the axis, b their difference in depth.
-float slope_of(double a, double b, double ray_angle) {
-  const auto theta = static_cast<float>(a == 0.0 && b == 0.0 ? 0.0 : std::atan2(b, a) + ray_angle);
-  // tan would be unbounded at a right angle: a steep wall stands in for it.
-  if (std::fabs(theta) > 1.570795f && std::fabs(theta) < 1.570797f) return 1e6f;
-  return static_cast<float>(std::tan(theta));
+// viewing ray: a is the neighbours' distance along the axis, b their difference in depth, and
+// turn the tangent of the angle the ray adds (negative for the horizontal axis). The tangent of
+// a sum of two angles, so no angle is formed.
+float slope_of(float a, float b, double turn) {
+  if (a == 0.0f && b == 0.0f) return 0.0f;
+  const double slope = (double{b} + turn * a) / (double{a} - turn * b);
+  if (!(std::fabs(slope) < steep)) return 1e6f;
+  return static_cast<float>(slope);
 }
 
-}  // namespace
+struct Slopes {
+  float horizontal = 0.0f;
+  float vertical = 0.0f;
+};
 
-LightSource light_position(const render::Point3& world, const CameraView& view, float specular) {
-  render::Point3 point = world;
-  apply_list_inverse(point, view.camera);
-  return {point.x, point.y, point.z, specular};
-}
-
-SurfaceSlopes surface_slopes(int pixel, const RenderTarget& target, const CameraView& view) {
+Slopes slopes_of(int pixel, const RenderTarget& target, const PixelRays& rays) {
+  const AxisRay& column_ray = rays.column(pixel % screen_width);
+  const AxisRay& row_ray = rays.row(pixel / screen_width);
   const int column = pixel % screen_width;
   const int row = pixel / screen_width;
   const double x = column - 160;
@@ -104,12 +90,9 @@ SurfaceSlopes surface_slopes(int pixel, const RenderTarget& target, const Camera
   const Neighbour up = around.at(-screen_width, has_up, has_down);
   const Neighbour down = around.at(screen_width, has_down, has_up);
 
-  SurfaceSlopes slopes;
-  slopes.horizontal_angle = static_cast<float>(std::atan2(x, double{view.scale_x}));
-  slopes.vertical_angle = static_cast<float>(std::atan2(y, double{view.scale_y}));
-
   // Camera-space x of the neighbours is depth * column offset / scale: a is their x distance
   // times the scale, b their depth difference.
+  Slopes slopes;
   float a = 0.0f, b = 0.0f;
   const double zl = left.depth, zr = right.depth;
   if (left.present && right.present) {
@@ -122,8 +105,8 @@ SurfaceSlopes surface_slopes(int pixel, const RenderTarget& target, const Camera
     a = static_cast<float>(x * z - (x - 1) * zl);
     b = static_cast<float>(zl - z);
   }
-  a = static_cast<float>(a / double{view.scale_x});
-  slopes.horizontal = slope_of(a, b, -double{slopes.horizontal_angle});
+  a = static_cast<float>(a / double{rays.scale_x()});
+  slopes.horizontal = slope_of(a, b, -column_ray.tangent);
 
   a = 0.0f;
   b = 0.0f;
@@ -138,49 +121,132 @@ SurfaceSlopes surface_slopes(int pixel, const RenderTarget& target, const Camera
     a = static_cast<float>((1 + y) * zu - y * z);
     b = static_cast<float>(zu - z);
   }
-  a = static_cast<float>(a / double{view.scale_y});
-  slopes.vertical = slope_of(a, b, double{slopes.vertical_angle});
+  a = static_cast<float>(a / double{rays.scale_y()});
+  slopes.vertical = slope_of(a, b, row_ray.tangent);
   return slopes;
+}
+
+// The polar rotation of the position lists in the plane (a, b), by the angle whose cosine and
+// sine are given: measured from b towards a.
+void rotate(double& a, double& b, double cosine, double sine) {
+  const double turned_a = a * cosine + b * sine;
+  b = b * cosine - a * sine;
+  a = turned_a;
+}
+
+// 1 / base^exponent; small whole exponents, the usual ones, by multiplication.
+double inverse_power(double base, double exponent) {
+  if (exponent >= 0.0 && exponent <= 64.0 && exponent == std::floor(exponent)) {
+    double result = 1.0, factor = base;
+    for (auto n = static_cast<unsigned>(exponent); n != 0; n >>= 1) {
+      if ((n & 1u) != 0) result *= factor;
+      factor *= factor;
+    }
+    return 1.0 / result;
+  }
+  return 1.0 / std::pow(base, exponent);
+}
+
+}  // namespace
+
+PixelRays::PixelRays(const CameraView& view) : scale_x_(view.scale_x), scale_y_(view.scale_y) {
+  for (int c = 0; c < screen_width; ++c) {
+    columns_[static_cast<std::size_t>(c)] = axis_ray(c - 160, view.scale_x);
+  }
+  for (int r = 0; r < screen_height; ++r) {
+    rows_[static_cast<std::size_t>(r)] = axis_ray(100 - r, view.scale_y);
+  }
+}
+
+LightSource light_position(const render::Point3& world, const CameraView& view, float specular) {
+  render::Point3 point = world;
+  apply_list_inverse(point, view.camera);
+  return {point.x, point.y, point.z, specular};
+}
+
+SurfaceSlopes surface_slopes(int pixel, const RenderTarget& target, const CameraView& view) {
+  const Slopes s = slopes_of(pixel, target, PixelRays(view));
+  return {s.horizontal, s.vertical,
+          static_cast<float>(std::atan2(double(pixel % screen_width - 160), double{view.scale_x})),
+          static_cast<float>(std::atan2(double(100 - pixel / screen_width), double{view.scale_y}))};
+}
+
+SurfaceFrame surface_frame(int pixel, const RenderTarget& target, const PixelRays& rays) {
+  const AxisRay& column = rays.column(pixel % screen_width);
+  const AxisRay& row = rays.row(pixel / screen_width);
+  SurfaceFrame frame;
+  frame.horizontal = column;
+  frame.vertical = row;
+  const Slopes s = slopes_of(pixel, target, rays);
+  const double sh = s.horizontal, sv = s.vertical;
+  const double steepness = std::sqrt(sh * sh + sv * sv);
+  if (steepness != 0.0) {
+    // phi = atan2(sh, sv), psi = atan(steepness)
+    frame.cos_phi = sv / steepness;
+    frame.sin_phi = sh / steepness;
+    const double hypotenuse = std::sqrt(1.0 + steepness * steepness);
+    frame.cos_psi = 1.0 / hypotenuse;
+    frame.sin_psi = steepness / hypotenuse;
+  }
+  // The surface point lies on the pixel's ray (X / scale x, Y / scale y, 1) at its depth.
+  const double z = target.depth[static_cast<std::size_t>(pixel)];
+  frame.distance =
+      std::fabs(z) * std::sqrt(1.0 + column.tangent * column.tangent + row.tangent * row.tangent);
+  return frame;
+}
+
+float light_contribution(const SurfaceFrame& s, int luster, const LightSource& light,
+                         float radial) {
+  double x = light.x, y = light.y, z = light.z;
+  // Into the frame of the viewing ray through the pixel: turned back by its two angles.
+  rotate(x, z, s.horizontal.cosine, -s.horizontal.sine);
+  rotate(y, z, s.vertical.cosine, -s.vertical.sine);
+  // From the surface point on that ray to the light.
+  z -= s.distance;
+  const double distance = std::sqrt(x * x + y * y + z * z);
+  // Into the frame of the surface, whose normal points along -z.
+  rotate(x, y, s.cos_phi, s.sin_phi);
+  rotate(y, z, s.cos_psi, s.sin_psi);
+  // The cosine of the light's angle to the normal, 0 from behind; a light on the surface point
+  // itself lies behind it unless its z is a negative zero.
+  double c = 0.0;
+  if (distance > 0.0) {
+    if (z < 0.0) c = -z / distance;
+  } else if (std::signbit(z)) {
+    c = 1.0;
+  }
+  if (luster == 2) {
+    // Tilted once more by the surface's angle, the light's angle from the normal stands for the
+    // angle between its mirror image and the viewer (exactly so for a light beside the viewer).
+    rotate(y, z, s.cos_psi, s.sin_psi);
+    const double beta = std::atan2(std::sqrt(x * x + y * y), -z);
+    c = static_cast<float>(c + inverse_power(beta + 1.0, double{light.specular}));
+  }
+  if (radial > 0.0f && distance > 0.0) {
+    const double ratio = double{radial} / static_cast<float>(distance);
+    c = static_cast<float>(c * (ratio * ratio));
+  }
+  return static_cast<float>(c);
 }
 
 float light_contribution(int pixel, int luster, const LightSource& light, float radial,
                          const CameraView& view, const RenderTarget& target) {
-  const SurfaceSlopes s = surface_slopes(pixel, target, view);
-  const double sh = s.horizontal, sv = s.vertical;
-  const double phi = (sh == 0.0 && sv == 0.0) ? 0.0 : std::atan2(sh, sv);
-  const double psi = std::atan(std::hypot(sh, sv));
+  return light_contribution(surface_frame(pixel, target, PixelRays(view)), luster, light, radial);
+}
 
-  // Into the frame of the viewing ray through the pixel.
-  Vector l{light.x, light.y, light.z};
-  rotate(l.x, l.z, -double{s.horizontal_angle});
-  rotate(l.y, l.z, -double{s.vertical_angle});
-  // The surface point lies on that ray at its distance from the camera; l then runs from the
-  // surface point to the light.
-  const double x = pixel % screen_width - 160;
-  const double y = 100 - pixel / screen_width;
-  const double z = target.depth[static_cast<std::size_t>(pixel)];
-  const Vector point{static_cast<float>(z / view.scale_x * x),
-                     static_cast<float>(z / view.scale_y * y), static_cast<float>(z)};
-  l.z = static_cast<float>(double{l.z} - length(point));
-  const float distance = length(l);
-
-  // Into the frame of the surface, whose normal points along -z.
-  rotate(l.x, l.y, phi);
-  rotate(l.y, l.z, psi);
-  const double alpha = angle_from_normal(l);
-  double c = alpha < half_pi ? std::cos(alpha) : 0.0;
-  if (luster == 2) {
-    // Tilted once more by the surface's angle, the light's angle from the normal stands for the
-    // angle between its mirror image and the viewer (exactly so for a light beside the viewer).
-    rotate(l.y, l.z, psi);
-    const double beta = angle_from_normal(l);
-    c = static_cast<float>(c + 1.0 / std::pow(beta + 1.0, double{light.specular}));
+float light_total(std::span<const LightTerm> terms, int pixel, int luster,
+                  const RenderTarget& target, const PixelRays& rays) {
+  float total = 0.0f;
+  std::optional<SurfaceFrame> surface;
+  for (const LightTerm& term : terms) {
+    if (term.ambience) {
+      total += term.value;
+      continue;
+    }
+    if (!surface) surface = surface_frame(pixel, target, rays);
+    total += term.value * light_contribution(*surface, luster, term.source, term.radial);
   }
-  if (radial > 0.0f && distance > 0.0f) {
-    const double ratio = double{radial} / distance;
-    c = static_cast<float>(c * (ratio * ratio));
-  }
-  return static_cast<float>(c);
+  return total;
 }
 
 void apply_light_total(Screen& screen, int pixel, float total) {

@@ -7,8 +7,10 @@
 // Pixel k lies at column c = k mod 320, row r = k div 320; the lighting works in the centred
 // coordinates X = c - 160, Y = 100 - r of the pixel's top-left corner.
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "render/camera.h"
 #include "render/geometry.h"
@@ -45,9 +47,64 @@ SurfaceSlopes surface_slopes(int pixel, const RenderTarget& target, const Camera
 
 // The light's share at the pixel: the cosine of its angle to the surface normal (0 from
 // behind), plus for luster 2 a highlight 1 / (beta + 1)^specular around the mirror direction;
-// with radial > 0 scaled by (radial / distance)^2.
+// with radial > 0 scaled by (radial / distance)^2. For one pixel alone: a pass makes its
+// PixelRays once and each pixel's SurfaceFrame once for all its lights, below.
 float light_contribution(int pixel, int luster, const LightSource& light, float radial,
                          const CameraView& view, const RenderTarget& target);
+
+// The view angle of one column (atan2(X, scale x)) or row (atan2(Y, scale y)) as its cosine,
+// sine and tangent.
+struct AxisRay {
+  double cosine = 1.0;
+  double sine = 0.0;
+  double tangent = 0.0;
+};
+
+// The rays of every column and row, fixed by the camera's scales: a light pass computes them
+// once instead of at every pixel.
+class PixelRays {
+ public:
+  explicit PixelRays(const CameraView& view);
+  const AxisRay& column(int c) const { return columns_[static_cast<std::size_t>(c)]; }
+  const AxisRay& row(int r) const { return rows_[static_cast<std::size_t>(r)]; }
+  float scale_x() const { return scale_x_; }
+  float scale_y() const { return scale_y_; }
+
+ private:
+  float scale_x_ = 0.0f;
+  float scale_y_ = 0.0f;
+  std::array<AxisRay, screen_width> columns_{};
+  std::array<AxisRay, screen_height> rows_{};
+};
+
+// One pixel's surface as every light sees it: the rotations from camera space into the frame of
+// the pixel's ray and on into the frame of the surface, as cosines and sines, and the distance
+// of the surface point from the camera. The same light as the angles would give, without them.
+struct SurfaceFrame {
+  AxisRay horizontal;                   // the ray's angle in the plane (X, Z)
+  AxisRay vertical;                     // and in the plane (Y, Z)
+  double cos_phi = 1.0, sin_phi = 0.0;  // the slope's direction, in the plane (X, Y)
+  double cos_psi = 1.0, sin_psi = 0.0;  // the slope's steepness, in the plane (Y, Z)
+  double distance = 0.0;                // from the camera to the surface point
+};
+
+SurfaceFrame surface_frame(int pixel, const RenderTarget& target, const PixelRays& rays);
+float light_contribution(const SurfaceFrame& surface, int luster, const LightSource& light,
+                         float radial);
+
+// One term of a pixel's light total, in the order the light details gave them: an ambience
+// added as it is, or a light scaled by the intensity it shines with.
+struct LightTerm {
+  bool ambience = false;
+  float value = 0.0f;  // the ambience, or the light's intensity
+  LightSource source;
+  float radial = 0.0f;
+};
+
+// The total of the terms at one pixel, summed in float in their order as the light details
+// would sum them.
+float light_total(std::span<const LightTerm> terms, int pixel, int luster,
+                  const RenderTarget& target, const PixelRays& rays);
 
 // Moves the pixel's shade by the total: below 1 towards shade 0 (0 gives 0), above 1 towards
 // 15 (2 and more give 15), exactly 1 leaves it; rounded up. The group never changes.

@@ -88,5 +88,9 @@ void run_object_part(RunObject& object, std::size_t part, FrameContext& frame);
 // Runs the light lines once for every drawn pixel with a luster and re-shades it. With no such
 // pixel no light line runs at all.
 void run_light_details(std::span<language::DetailLine> lines, FrameContext& frame);
+// True when the linked light lines give every pixel the same terms: no random numbers, no
+// reads of the picture, no global assigned, and no letter read before the pixel's own run of
+// the lines has surely assigned it. Such lines run once a frame instead of once a pixel.
+bool same_light_for_every_pixel(std::span<const language::DetailLine> lines);
 
 }  // namespace korvand::runners
