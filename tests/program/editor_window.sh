@@ -7,38 +7,8 @@ set -u
 korvand=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xdotool xwd python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-korvand_pid=
-cleanup() {
-  [ -n "$korvand_pid" ] && kill -KILL "$korvand_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n1 "$work/display")"
+# shellcheck source=xvfb.bash
+source "$here/xvfb.bash"
 
 "$korvand" init "$work/ws" >/dev/null || fail "korvand init"
 cd "$work/ws" || fail "no workspace"
