@@ -19,6 +19,7 @@
 #include "environment/environment.h"
 #include "runners/compile.h"
 #include "runners/runner_fixture.h"
+#include "support/build_variant.h"
 
 namespace korvand::runners {
 namespace {
@@ -143,6 +144,10 @@ TEST_P(ExampleAnimation, ThreadsWriteTheSameFile) {
     testing::ScriptedChannel channel;
     const CompileOutcome outcome = compile_frames(job, {}, {examples, out.path(), out.path()},
                                                   environment, draw_state, channel, {}, threads[i]);
+    if (!language::has_point_mode && outcome.broken &&
+        draw_state.line_message == korvand::testing::mode_range_message) {
+      GTEST_SKIP() << korvand::testing::no_point_mode;
+    }
     EXPECT_EQ(outcome.frames_written, job.frames) << threads[i] << " threads";
     videos[i] = file_bytes(out.path() / video_file_name(job.video_name));
     states[i] = file_bytes(out.path() / compile_state_file);
