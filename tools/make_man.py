@@ -132,6 +132,11 @@ def write_sections(out, sections, skip=()):
                 write_examples(out, [text[len("Example: "):]])
             else:
                 out.append(escape(text))
+        else:
+            # A section this script does not know yet still reaches the page, as it is.
+            out.append(".PP")
+            out.append(escape(title) + ":")
+            write_examples(out, lines)
 
 
 def subcommands(sections):
@@ -153,7 +158,7 @@ def write_command(out, program, words):
 def main():
     output, version, datadir, program = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     description, usage, sections = parse(help_of(program, []))
-    summary = description.split(": ", 1)[-1]
+    summary = description.split(": ", 1)[-1].rstrip(".")
     out = [
         f'.TH KORVAND 1 "" "korvand {escape(version)}" "User Commands"',
         ".SH NAME",
