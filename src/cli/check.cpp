@@ -10,6 +10,7 @@
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
 #include "documents/document_text.h"
+#include "environment/configuration_entries.h"
 #include "language/syntax.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -140,6 +141,14 @@ bool check_frame(const SourceDocument& source, documents::FrameDocument& documen
 }
 
 bool check_file(const fs::path& given) {
+  if (const auto faults = environment::start_file_faults(given)) {
+    if (const auto problem = unreadable(given)) {
+      std::cerr << given.string() << ": " << *problem << "\n";
+      return false;
+    }
+    for (const std::string& fault : *faults) std::cerr << given.string() << ": " << fault << "\n";
+    return faults->empty();
+  }
   SourceDocument source;
   std::string message;
   if (!read_source(find_document(given), source, message)) {
