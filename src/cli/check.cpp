@@ -141,13 +141,15 @@ bool check_frame(const SourceDocument& source, documents::FrameDocument& documen
 }
 
 bool check_file(const fs::path& given) {
-  if (const auto faults = environment::start_file_faults(given)) {
-    if (const auto problem = unreadable(given)) {
-      std::cerr << given.string() << ": " << *problem << "\n";
+  if (environment::is_start_file(given)) {
+    const fs::path path = find_document(given);  // korvand.cfg for KORVAND.CFG
+    if (const auto problem = unreadable(path)) {
+      std::cerr << path.string() << ": " << *problem << "\n";
       return false;
     }
-    for (const std::string& fault : *faults) std::cerr << given.string() << ": " << fault << "\n";
-    return faults->empty();
+    const auto faults = environment::start_file_faults(path).value_or(std::vector<std::string>{});
+    for (const std::string& fault : faults) std::cerr << path.string() << ": " << fault << "\n";
+    return faults.empty();
   }
   SourceDocument source;
   std::string message;

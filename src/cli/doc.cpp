@@ -7,7 +7,7 @@
 #include "cli/commands.h"
 #include "cli/file_checks.h"
 #include "documents/document_text.h"
-#include "environment/environment.h"
+#include "environment/configuration_entries.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
@@ -41,16 +41,12 @@ OutputKind document_output(documents::DocumentKind kind) {
 
 // What to use instead for a start-up file.
 std::string start_file_note(const fs::path& input) {
+  if (!environment::is_start_file(input)) return {};
   std::string name = input.filename().string();
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (name == environment::configuration_file) {
-    return "; korvand config shows and changes its settings, korvand check " + input.string() +
-           " tells its faults";
-  }
-  if (name == environment::color_chart_file || name == environment::font_file) {
-    return "; korvand check " + input.string() + " tells its faults";
-  }
-  return {};
+  const std::string check = "korvand check " + input.string() + " tells its faults";
+  if (name != environment::configuration_file) return "; " + check;
+  return "; korvand config shows and changes its settings, " + check;
 }
 
 }  // namespace

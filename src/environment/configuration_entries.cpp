@@ -293,11 +293,14 @@ std::vector<std::string> font_faults(std::string_view text) {
   return faults;
 }
 
-std::optional<std::vector<std::string>> start_file_faults(const fs::path& path) {
+bool is_start_file(const fs::path& path) {
   const std::string name = upper_name(path);
-  if (name != configuration_file && name != color_chart_file && name != font_file) {
-    return std::nullopt;
-  }
+  return name == configuration_file || name == color_chart_file || name == font_file;
+}
+
+std::optional<std::vector<std::string>> start_file_faults(const fs::path& path) {
+  if (!is_start_file(path)) return std::nullopt;
+  const std::string name = upper_name(path);
   const auto bytes = platform::read_file(path, max_start_file_bytes);
   if (!bytes) return std::vector<std::string>{"cannot be read"};
   if (name == configuration_file) return configuration_faults(*bytes);

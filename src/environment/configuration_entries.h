@@ -66,6 +66,8 @@ std::vector<std::string> configuration_faults(std::span<const std::uint8_t> byte
 std::vector<std::string> color_chart_faults(std::span<const std::uint8_t> bytes);
 std::vector<std::string> font_faults(std::string_view text);
 
+// True for KORVAND.CFG, KORVAND.RGB and KORVAND.FNF in any letter case, in any directory.
+bool is_start_file(const std::filesystem::path& path);
 // The faults of path by its name (KORVAND.CFG, KORVAND.RGB or KORVAND.FNF in any case); nothing
 // when the name is none of them. A file that cannot be read has that one fault.
 std::optional<std::vector<std::string>> start_file_faults(const std::filesystem::path& path);
