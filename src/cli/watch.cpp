@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "cli/commands.h"
 #include "cli/document_input.h"
 #include "cli/document_places.h"
 #include "environment/environment.h"
@@ -91,9 +92,11 @@ int watch(const std::function<int()>& render, const std::function<std::vector<fs
           const InterruptCount& interrupts, const WatchTiming& timing) {
   std::string last_note;
   for (;;) {
-    render();
+    const int status = render();
     std::cout.flush();
     if (interrupts() > 0) return watch_ended_status;
+    // No save of a document mends the command line.
+    if (status == exit_usage) return status;
     const std::vector<fs::path> watched = files();
     const std::string note = watching_note(watched);
     if (note != last_note) std::cerr << note << "\n";

@@ -26,7 +26,7 @@ struct WatchTiming {
 // Runs render, then again after each change of the files files() names (asked again after every
 // render: a document may name other files after a change). A file that is missing, comes, goes,
 // is replaced by a rename or changes its modification time or size counts as changed. Returns
-// watch_ended_status once interrupts counts one.
+// watch_ended_status once interrupts counts one, or at once the status of a wrong command line.
 int watch(const std::function<int()>& render,
           const std::function<std::vector<std::filesystem::path>()>& files,
           const InterruptCount& interrupts, const WatchTiming& timing = {});

@@ -86,4 +86,7 @@ grep -qxF "korvand: MOON.WBJ changed" err || fail "no changed line: $(cat err)"
 grep -q "already holds" err && fail "the second compile did not replace the video: $(cat err)"
 stop_watch "compile"
 watcher=
+
+# A wrong command line is not waited on.
+expect "wrong output" 2 "give a name ending in .png" -- timeout 20 "$korvand" display GLOBE.WBJ.txt --watch -o globe.txt
 finish
