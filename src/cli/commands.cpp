@@ -236,8 +236,8 @@ Subcommand add_config_command(CLI::App& parent) {
            "screen: digits (object-color at most 3, object-luster 1, system-draw-mode and\n"
            "playback-speed 2), object-quality 2 of digits . + - E, Y or N for the switches, and\n"
            "for a directory up to 31 letters, digits, \\ and : with a letter first (C:\\WORK).\n"
-           "A value the screen would refuse is refused (exit status 2); one that begins with\n"
-           "a letter after \"-\" comes after \"--\" (korvand config object-quality -- -E).\n"
+           "A value the screen would refuse is refused (exit status 2); a value that looks\n"
+           "like an option comes after \"--\" (korvand config object-quality -- -E).\n"
            "The file is replaced whole, never left half written; its colours are kept.");
   return {app, [options, value] {
             options->change = value->count() > 0;
