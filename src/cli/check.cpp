@@ -10,6 +10,7 @@
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
 #include "documents/document_text.h"
+#include "environment/configuration_entries.h"
 #include "language/syntax.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -140,6 +141,16 @@ bool check_frame(const SourceDocument& source, documents::FrameDocument& documen
 }
 
 bool check_file(const fs::path& given) {
+  if (environment::is_start_file(given)) {
+    const fs::path path = find_document(given);  // korvand.cfg for KORVAND.CFG
+    if (const auto problem = unreadable(path)) {
+      std::cerr << path.string() << ": " << *problem << "\n";
+      return false;
+    }
+    const auto faults = environment::start_file_faults(path).value_or(std::vector<std::string>{});
+    for (const std::string& fault : faults) std::cerr << path.string() << ": " << fault << "\n";
+    return faults.empty();
+  }
   SourceDocument source;
   std::string message;
   if (!read_source(find_document(given), source, message)) {

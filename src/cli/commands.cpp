@@ -10,6 +10,7 @@
 
 #include "cli/compile.h"
 #include "cli/interrupt.h"
+#include "cli/watch.h"
 #include "startup/workspace.h"
 
 namespace korvand::cli {
@@ -52,7 +53,10 @@ Subcommand add_check_command(CLI::App& parent) {
   auto files = std::make_shared<std::vector<std::string>>();
   auto* app = parent.add_subcommand(
       "check", "check documents (.WBJ, .WNM, .WVF or their text form) and show each faulty line");
-  app->add_option("FILE", *files, "the documents")->required();
+  app->add_option("FILE", *files,
+                  "the documents; also KORVAND.CFG, KORVAND.RGB or KORVAND.FNF, whose faults "
+                  "(sizes, values out of range) are told one a line")
+      ->required();
   describe(app, "korvand check ORBIT.WNM.txt  (also checks the objects it names)",
            "a document has faults, one line each: FILE:LINE:COLUMN: reason");
   return {app, [files] { return run_check(*files); }};
@@ -87,6 +91,10 @@ Subcommand add_compile_command(CLI::App& parent) {
       ->check(CLI::NonNegativeNumber);
   restart->excludes(resume, append);
   resume->excludes(append);
+  auto watching = std::make_shared<bool>(false);
+  app->add_flag("--watch", *watching,
+                "compile again each time the animation or one of its object files is saved, "
+                "until Ctrl-C (exit status 130); each compile replaces the video");
   describe(app, "korvand compile ORBIT.WNM.txt  (writes ORBIT.VDO beside it)",
            "the animation has faults, a frame stopped with an error, or it was interrupted "
            "(--continue goes on)");
@@ -96,7 +104,19 @@ Subcommand add_compile_command(CLI::App& parent) {
             if (flags->resume) request->existing = ExistingChoice::continue_compile;
             if (flags->append) request->existing = ExistingChoice::append;
             request->progress = isatty(STDERR_FILENO) == 1;
-            return compile_animation_file(*request, interrupt_count);
+            if (!*watching) return compile_animation_file(*request, interrupt_count);
+            if (request->existing == ExistingChoice::refuse) {
+              request->existing = ExistingChoice::restart;
+            }
+            bool first = true;
+            return watch(
+                [=]() mutable {
+                  // --continue or --append is for the first compile; the next ones start anew.
+                  if (!first) request->existing = ExistingChoice::restart;
+                  first = false;
+                  return compile_animation_file(*request, interrupt_count);
+                },
+                [=] { return compile_inputs(request->animation); }, interrupt_count);
           },
           true};
 }
@@ -108,9 +128,19 @@ Subcommand add_display_command(CLI::App& parent) {
   app->add_option("-o,--output", options->picture,
                   "the picture (default: OBJECT with the extension .png)");
   app->add_flag("--store", options->store, "also keep the display image in the document");
+  auto watching = std::make_shared<bool>(false);
+  app->add_flag("--watch", *watching,
+                "draw again each time the object is saved (by any editor), until Ctrl-C (exit "
+                "status 130); a faulty save shows its faults and the watch goes on");
   describe(app, "korvand display GLOBE.WBJ -o globe.png",
            "the object has faults or its details stopped with an error");
-  return {app, [options] { return run_display(*options); }, true};
+  return {app,
+          [options, watching] {
+            if (!*watching) return run_display(*options);
+            return watch([options] { return run_display(*options); },
+                         [options] { return display_inputs(options->object); }, interrupt_count);
+          },
+          true};
 }
 
 Subcommand add_frames_command(CLI::App& parent) {
@@ -185,6 +215,33 @@ Subcommand add_doc_command(CLI::App& parent) {
   return {app, [=] {
             return to_text->parsed() ? run_doc_export(*export_options)
                                      : run_doc_import(*import_options);
+          }};
+}
+
+Subcommand add_config_command(CLI::App& parent) {
+  auto options = std::make_shared<ConfigOptions>();
+  auto* app = parent.add_subcommand(
+      "config", "show the settings and directories of KORVAND.CFG, or change one");
+  app->add_option("NAME", options->name,
+                  "a setting by its key (object-color) or its label in quotes (\"Object color\"), "
+                  "in any letter case; without it, all of them");
+  auto* value = app->add_option(
+      "VALUE", options->value,
+      "the new value, as the configuration screen takes it; without it, NAME's value");
+  describe(app, "korvand config playback-speed 20",
+           "there is no KORVAND.CFG here or it cannot be written",
+           "Names: object-color, object-luster, object-quality, system-draw-mode,\n"
+           "system-wire-mode, system-fast-mode, playback-speed, prompt-on-save, prompt-on-exit,\n"
+           "mouse-driver, work-directory, video-directory. Values follow the configuration\n"
+           "screen: digits (object-color at most 3, object-luster 1, system-draw-mode and\n"
+           "playback-speed 2), object-quality 2 of digits . + - E, Y or N for the switches, and\n"
+           "for a directory up to 31 letters, digits, \\ and : with a letter first (C:\\WORK).\n"
+           "A value the screen would refuse is refused (exit status 2); a value that looks\n"
+           "like an option comes after \"--\" (korvand config object-quality -- -E).\n"
+           "The file is replaced whole, never left half written; its colours are kept.");
+  return {app, [options, value] {
+            options->change = value->count() > 0;
+            return run_config(*options);
           }};
 }
 

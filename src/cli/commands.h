@@ -38,6 +38,7 @@ Subcommand add_info_command(CLI::App& parent);
 Subcommand add_export_command(CLI::App& parent);
 Subcommand add_play_command(CLI::App& parent);
 Subcommand add_doc_command(CLI::App& parent);
+Subcommand add_config_command(CLI::App& parent);
 
 // The work of each subcommand, once its options are parsed; each returns the exit status.
 struct DisplayOptions {
@@ -59,6 +60,12 @@ struct FramesOptions {
   std::string picture;
 };
 
+struct ConfigOptions {
+  std::string name;
+  std::string value;
+  bool change = false;  // a VALUE was given, even an empty one
+};
+
 struct DocOptions {
   std::string input;
   std::string output;
@@ -75,6 +82,7 @@ int run_export(const ExportOptions& options);
 int run_play(const std::filesystem::path& path);
 int run_doc_export(const DocOptions& options);
 int run_doc_import(const DocOptions& options);
+int run_config(const ConfigOptions& options);
 
 // One line on stderr, "korvand: " first; returns status.
 int fail(std::string_view message, int status = exit_failure);
@@ -84,7 +92,9 @@ int fail(std::string_view message, int status = exit_failure);
 int finish_output(int status);
 
 // The configuration of the current directory, or the built-in defaults without KORVAND.CFG; the
-// colour chart and font likewise.
+// colour chart and font likewise. Warns of what is wrong with those files.
 environment::Environment load_settings();
+// One warning line on stderr for each fault of the start-up files of directory; true when none.
+bool warn_start_file_faults(const std::filesystem::path& directory);
 
 }  // namespace korvand::cli

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "environment/configuration_entries.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
@@ -26,9 +27,34 @@ int finish_output(int status) {
   return status == exit_success ? exit_failure : status;
 }
 
+bool warn_start_file_faults(const std::filesystem::path& directory) {
+  bool sound = true;
+  for (const std::string_view name :
+       {environment::configuration_file, environment::color_chart_file, environment::font_file}) {
+    const std::filesystem::path path = platform::find_file(directory, name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    const auto faults = environment::start_file_faults(path);
+    if (!faults) continue;
+    // A file of something else has a fault in nearly every field: the first few tell it.
+    constexpr std::size_t shown = 4;
+    const std::string file = path.filename().string();
+    for (std::size_t i = 0; i < faults->size() && i < shown; ++i) {
+      std::cerr << "korvand: warning: " << file << ": " << (*faults)[i] << "\n";
+    }
+    if (faults->size() > shown) {
+      std::cerr << "korvand: warning: " << file << ": " << faults->size() - shown
+                << " faults more (korvand check " << file << " tells them all)\n";
+    }
+    sound = sound && faults->empty();
+  }
+  return sound;
+}
+
 environment::Environment load_settings() {
   environment::Environment environment;
   const auto here = std::filesystem::current_path();
+  warn_start_file_faults(here);
   if (!environment::load_environment(environment, here)) {
     environment::decode_configuration(environment, environment::default_configuration());
     environment.start_directory = here;

@@ -1,11 +1,13 @@
 // korvand doc export / doc import: documents as UTF-8 text and back.
 
+#include <cctype>
 #include <iostream>
 #include <memory>
 
 #include "cli/commands.h"
 #include "cli/file_checks.h"
 #include "documents/document_text.h"
+#include "environment/configuration_entries.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
@@ -37,11 +39,25 @@ OutputKind document_output(documents::DocumentKind kind) {
   return OutputKind::object;
 }
 
+// What to use instead for a start-up file.
+std::string start_file_note(const fs::path& input) {
+  if (!environment::is_start_file(input)) return {};
+  std::string name = input.filename().string();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string check = "korvand check " + input.string() + " tells its faults";
+  if (name != environment::configuration_file) return "; " + check;
+  return "; korvand config shows and changes its settings, " + check;
+}
+
 }  // namespace
 
 int run_doc_export(const DocOptions& options) {
   const auto kind = documents::document_kind(options.input);
-  if (!kind) return fail(options.input + ": not a .WBJ, .WNM or .WVF document", exit_usage);
+  if (!kind) {
+    return fail(
+        options.input + ": not a .WBJ, .WNM or .WVF document" + start_file_note(options.input),
+        exit_usage);
+  }
   if (const auto problem = unreadable(options.input)) return fail(options.input + ": " + *problem);
   const auto bytes = platform::read_file(options.input, max_input_bytes);
   if (!bytes) return fail(options.input + ": cannot be read");

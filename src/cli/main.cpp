@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
       korvand::cli::add_display_command(app), korvand::cli::add_compile_command(app),
       korvand::cli::add_frames_command(app),  korvand::cli::add_info_command(app),
       korvand::cli::add_export_command(app),  korvand::cli::add_play_command(app),
-      korvand::cli::add_doc_command(app)};
+      korvand::cli::add_doc_command(app),     korvand::cli::add_config_command(app)};
   app.require_subcommand(0, 1);
 
   try {

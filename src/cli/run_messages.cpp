@@ -149,8 +149,8 @@ std::string run_error_message(int code, const language::DrawState& state, const 
     case 20:
       if (place.object_name.empty()) return document + ": file not found";
       return place.object_name + ".WBJ not found beside " + place.document.filename().string();
-    case 21:
-      return document + ": out of memory";
+    case 21:  // the reason names a cut object file: it is the compile's, never the system's
+      return place.reason.empty() ? document + ": out of memory" : place.reason;
     case 22:
       return with_reason(document, "video frame error", place.reason);
     case 23:

@@ -53,7 +53,8 @@ void load_compile_state(language::AnimationGlobals& globals, const VideoNameFiel
                         const std::filesystem::path& directory, platform::BreakChannel& channel);
 
 // name + ".WBJ" of directory, its parts only, every part line checked: a missing file raises
-// code 20 and gives nothing; a file that ends inside its parts code 21 and nothing; each wrong
+// code 20 and gives nothing; a file that ends inside its parts code 21 and nothing, explained
+// ("MOON.WBJ: the file ends in part 3") on the channel first; each wrong
 // line raises code 26 (the object is still given). The object's name is the file name.
 std::optional<RunObject> load_compile_object(std::string_view name,
                                              const std::filesystem::path& directory,

@@ -126,14 +126,18 @@ inline constexpr std::size_t object_header_size = 200;  // descriptions and the 
 inline constexpr std::size_t part_count_offset = 192;
 inline constexpr std::size_t part_name_size = 32;
 
-// The parts of a .WBJ file; false when the file ends inside them.
-bool read_parts(std::span<const std::uint8_t> bytes, RunObject& object) {
+// The parts of a .WBJ file; false, with where it ends, when the file ends inside them.
+bool read_parts(std::span<const std::uint8_t> bytes, RunObject& object, std::string& fault) {
   ByteReader in(bytes);
-  if (!in.has(object_header_size)) return false;
+  if (!in.has(object_header_size)) {
+    fault = "the file ends in the header";
+    return false;
+  }
   in.skip(part_count_offset);
   const std::uint16_t part_count = in.u16();
   in.skip(object_header_size - part_count_offset - 2);
   for (std::uint16_t p = 0; p < part_count; ++p) {
+    fault = "the file ends in part " + std::to_string(p + 1);
     if (!in.has(part_name_size + 2)) return false;
     std::array<char, part_name_size> name{};
     in.chars(name);
@@ -149,6 +153,7 @@ bool read_parts(std::span<const std::uint8_t> bytes, RunObject& object) {
     }
     object.parts.push_back(std::move(part));
   }
+  fault.clear();
   return true;
 }
 
@@ -169,8 +174,10 @@ std::optional<RunObject> load_compile_object(std::string_view name,
                                         std::istreambuf_iterator<char>()};
   RunObject object;
   object.name = file_name;
-  if (!read_parts(bytes, object)) {
-    channel.raise(compile_code::out_of_memory);  // a part that cannot be held whole
+  if (std::string fault; !read_parts(bytes, object, fault)) {
+    // Reported as no memory, as for a part that cannot be held whole; the reason tells the cut.
+    channel.explain(path.lexically_normal().string() + ": " + fault);
+    channel.raise(compile_code::out_of_memory);
     return std::nullopt;
   }
   for (const ObjectPart& part : object.parts) {

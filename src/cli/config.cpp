@@ -1,0 +1,66 @@
+// korvand config [NAME [VALUE]]: the settings and directories of KORVAND.CFG, one of them, or a
+// change of one as the configuration screen would make it.
+
+#include <iostream>
+#include <string>
+
+#include "cli/commands.h"
+#include "environment/configuration_entries.h"
+#include "platform/cp437.h"
+
+namespace korvand::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using environment::configuration_entries;
+
+// As the configuration screen lines them up: the label in 18 cells, then ": ".
+std::string entry_line(const environment::Environment& environment, std::size_t entry) {
+  std::string label(configuration_entries[entry].label);
+  label.resize(18, ' ');
+  return label + ": " + platform::cp437_to_utf8(environment::entry_value(environment, entry));
+}
+
+std::string entry_keys() {
+  std::string keys;
+  for (const auto& entry : configuration_entries) {
+    keys += (keys.empty() ? "" : ", ") + std::string(entry.key);
+  }
+  return keys;
+}
+
+}  // namespace
+
+int run_config(const ConfigOptions& options) {
+  const fs::path here = fs::current_path();
+  environment::Environment environment;
+  if (!environment::load_environment(environment, here)) {
+    return fail("no KORVAND.CFG in " + here.string() + " (korvand init makes a workspace)");
+  }
+  warn_start_file_faults(here);
+  if (options.name.empty()) {
+    for (std::size_t entry = 0; entry < configuration_entries.size(); ++entry) {
+      std::cout << entry_line(environment, entry) << "\n";
+    }
+    return exit_success;
+  }
+  const auto entry = environment::find_entry(options.name);
+  if (!entry) {
+    return fail("no setting \"" + options.name + "\" in KORVAND.CFG; the names are " +
+                    entry_keys() + " (or their labels, in quotes)",
+                exit_usage);
+  }
+  if (!options.change) {
+    std::cout << platform::cp437_to_utf8(environment::entry_value(environment, *entry)) << "\n";
+    return exit_success;
+  }
+  std::string reason;
+  const auto value = environment::entry_input(*entry, options.value, reason);
+  if (!value) return fail(reason, exit_usage);
+  environment::set_entry(environment, *entry, *value);
+  std::string error;
+  if (!environment::write_configuration(environment, error)) return fail(error);
+  return exit_success;
+}
+
+}  // namespace korvand::cli
