@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/file_checks.h"
+#include "cli/standard_streams.h"
 #include "documents/document_text.h"
 #include "platform/files.h"
 
@@ -40,14 +41,34 @@ OutputKind document_output(documents::DocumentKind kind) {
 }  // namespace
 
 int run_doc_export(const DocOptions& options) {
-  const auto kind = documents::document_kind(options.input);
-  if (!kind) return fail(options.input + ": not a .WBJ, .WNM or .WVF document", exit_usage);
-  if (const auto problem = unreadable(options.input)) return fail(options.input + ": " + *problem);
-  const auto bytes = platform::read_file(options.input, max_input_bytes);
-  if (!bytes) return fail(options.input + ": cannot be read");
   std::string text, error;
-  if (!documents::document_to_text(*kind, *bytes, text, error)) {
-    return fail(options.input + ": " + error);
+  if (is_standard_stream(options.input)) {
+    // No extension tells the kind: the one kind the bytes are a document of.
+    const auto bytes = read_standard_input(max_input_bytes);
+    if (!bytes) return fail(std::string(standard_input_name) + ": cannot be read");
+    int kinds = 0;
+    for (const auto kind : {documents::DocumentKind::object, documents::DocumentKind::animation,
+                            documents::DocumentKind::frame}) {
+      std::string candidate;
+      if (documents::document_to_text(kind, *bytes, candidate, error)) {
+        ++kinds;
+        text = std::move(candidate);
+      }
+    }
+    if (kinds != 1) {
+      return fail(std::string(standard_input_name) + ": not a .WBJ, .WNM or .WVF document");
+    }
+  } else {
+    const auto kind = documents::document_kind(options.input);
+    if (!kind) return fail(options.input + ": not a .WBJ, .WNM or .WVF document", exit_usage);
+    if (const auto problem = unreadable(options.input)) {
+      return fail(options.input + ": " + *problem);
+    }
+    const auto bytes = platform::read_file(options.input, max_input_bytes);
+    if (!bytes) return fail(options.input + ": cannot be read");
+    if (!documents::document_to_text(*kind, *bytes, text, error)) {
+      return fail(options.input + ": " + error);
+    }
   }
   if (options.output.empty() || options.output == "-") {
     std::cout << text;  // main sees to it that it was written
@@ -65,9 +86,17 @@ int run_doc_export(const DocOptions& options) {
 
 // CUBE.WBJ.txt and CUBE.txt both become CUBE.WBJ beside the text.
 int run_doc_import(const DocOptions& options) {
-  if (const auto problem = unreadable(options.input)) return fail(options.input + ": " + *problem);
-  const auto text = platform::read_file(options.input, max_input_bytes);
-  if (!text) return fail(options.input + ": cannot be read");
+  const bool from_stdin = is_standard_stream(options.input);
+  const std::string input = from_stdin ? std::string(standard_input_name) : options.input;
+  if (from_stdin && options.output.empty()) {
+    return fail("doc import - needs -o DOCUMENT: standard input has no name to take", exit_usage);
+  }
+  if (!from_stdin) {
+    if (const auto problem = unreadable(options.input)) return fail(input + ": " + *problem);
+  }
+  const auto text = from_stdin ? read_standard_input(max_input_bytes)
+                               : platform::read_file(input, max_input_bytes);
+  if (!text) return fail(input + ": cannot be read");
   documents::DocumentKind kind{};
   std::vector<std::uint8_t> bytes;
   int line = 0;
@@ -75,7 +104,7 @@ int run_doc_import(const DocOptions& options) {
   if (!documents::document_from_text(
           std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), kind, bytes,
           line, error)) {
-    std::cerr << options.input << ":" << line << ": " << error << "\n";
+    std::cerr << input << ":" << line << ": " << error << "\n";
     return exit_failure;
   }
   const fs::path output =
@@ -87,7 +116,7 @@ int run_doc_import(const DocOptions& options) {
                     std::string(documents::kind_extension(kind)) + " document",
                 exit_usage);
   }
-  if (const auto refusal = refused_output(output, document_output(kind), {options.input})) {
+  if (const auto refusal = refused_output(output, document_output(kind), {input})) {
     return fail(*refusal, exit_usage);
   }
   if (!platform::write_file_atomically(output, bytes, error)) return fail(error);

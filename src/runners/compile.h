@@ -74,6 +74,7 @@ struct AnimationJob {
   float increment = 0.0f;
   int frames = 0;
   video::Palette chart{};
+  std::vector<GlobalPreset> globals;  // defined before frame 0
 };
 
 struct CompileDirectories {
@@ -96,6 +97,9 @@ enum class ExistingVideo {
 struct CompileStart {
   int first_frame = 0;
   std::uint32_t total = 0;
+  // Frames below it are computed only for the state they leave the next one, and not written:
+  // the frames from it on are those of the whole compile.
+  int first_written = 0;
 };
 
 // Applies the answer to a file of frames_in_file frames and total bytes. Continuing and

@@ -30,6 +30,7 @@ DisplayOutcome display_picture(DisplayJob& job, const RunnerEnvironment& environ
   DisplayOutcome outcome;
   std::unique_ptr<render::RenderTarget> target = render::make_render_target();
   auto globals = std::make_unique<language::AnimationGlobals>();
+  preset_globals(*globals, job.globals);
   render::CameraView camera;
   if (!target) channel.raise(21);
   if (!channel.key_waiting() && target) {

@@ -20,7 +20,8 @@ struct DisplayJob {
   std::vector<std::string> action_lines;
   std::vector<std::string> camera_lines;
   std::vector<std::string> light_lines;
-  std::uint8_t frame_colour = 0;  // the box and the name, from "Object color"
+  std::uint8_t frame_colour = 0;      // the box and the name, from "Object color"
+  std::vector<GlobalPreset> globals;  // defined before the details run
 };
 
 struct DisplayOutcome {
