@@ -100,13 +100,13 @@ int run_display(const DisplayOptions& options) {
   runners::DisplayJob job =
       display_job(document, static_cast<std::uint8_t>(environment::setting_integer(
                                 environment, environment::Setting::object_color)));
-  for (const GlobalDefinition& global : options.globals) {
-    job.globals.push_back({global.name, global.value});
-  }
+  std::vector<runners::GlobalPreset> globals;
+  for (const GlobalDefinition& global : options.globals)
+    globals.push_back({global.name, global.value});
 
   InterruptChannel channel(interrupt_count);
-  const runners::DisplayOutcome outcome =
-      runners::display_picture(job, runner, environment.draw_state, channel, steady_milliseconds);
+  const runners::DisplayOutcome outcome = runners::display_picture(
+      job, runner, environment.draw_state, channel, steady_milliseconds, globals);
   if (outcome.broken) return report_break(channel, environment.draw_state, object);
 
   if (!write_picture(picture, outcome.image, document.chart, error)) return fail(error);

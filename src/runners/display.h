@@ -20,8 +20,7 @@ struct DisplayJob {
   std::vector<std::string> action_lines;
   std::vector<std::string> camera_lines;
   std::vector<std::string> light_lines;
-  std::uint8_t frame_colour = 0;      // the box and the name, from "Object color"
-  std::vector<GlobalPreset> globals;  // defined before the details run
+  std::uint8_t frame_colour = 0;  // the box and the name, from "Object color"
 };
 
 struct DisplayOutcome {
@@ -36,6 +35,7 @@ inline constexpr std::string_view any_key_text = "<ANY KEY>";
 
 DisplayOutcome display_picture(DisplayJob& job, const RunnerEnvironment& environment,
                                language::DrawState& draw_state, platform::BreakChannel& channel,
-                               const std::function<std::uint64_t()>& milliseconds);
+                               const std::function<std::uint64_t()>& milliseconds,
+                               std::span<const GlobalPreset> globals = {});
 
 }  // namespace korvand::runners
