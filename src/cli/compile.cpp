@@ -38,6 +38,12 @@ std::uint64_t steady_milliseconds() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// "3", "3-5" or "3-" (to the last), as --frames takes it.
+std::string frame_range_text(int first, int last) {
+  if (first == last) return std::to_string(first);
+  return std::to_string(first) + "-" + (last < 0 ? std::string() : std::to_string(last));
+}
+
 fs::path directory_of(const fs::path& path) {
   return path.parent_path().empty() ? fs::path(".") : path.parent_path();
 }
@@ -128,12 +134,10 @@ int prepare(Compile& compile) {
   if (request.frame_range) {
     const int frames = compile.job.frames;
     if (request.first_frame >= frames || request.last_frame >= frames) {
-      return fail(
-          "--frames " + std::to_string(request.first_frame) + "-" +
-              (request.last_frame < 0 ? std::string() : std::to_string(request.last_frame)) + ": " +
-              file + " has " +
-              (frames > 0 ? "frames 0 to " + std::to_string(frames - 1) : "no frames"),
-          exit_usage);
+      return fail("--frames " + frame_range_text(request.first_frame, request.last_frame) + ": " +
+                      file + " has " +
+                      (frames > 0 ? "frames 0 to " + std::to_string(frames - 1) : "no frames"),
+                  exit_usage);
     }
     // The frames after the range are never computed.
     if (request.last_frame >= 0) compile.job.frames = request.last_frame + 1;
@@ -158,7 +162,11 @@ int thread_count(const CompileRequest& request) {
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-std::string existing_video_message(const fs::path& path, int frames) {
+std::string existing_video_message(const fs::path& path, int frames, bool range) {
+  if (range) {
+    return path.string() + " already holds " + std::to_string(frames) +
+           " frames: give --restart to replace them, or --append to add the frames after them";
+  }
   return path.string() + " already holds " + std::to_string(frames) +
          " frames: give --restart to compile it anew, --continue to go on after its last frame, "
          "or --append to add all frames after the old ones";
@@ -177,7 +185,8 @@ int run(Compile& compile, const InterruptCount& interrupts,
   runners::CompileStart start;
   if (frames_in_file > 0) {
     if (compile.request.existing == ExistingChoice::refuse) {
-      return fail(existing_video_message(compile.video_path, frames_in_file));
+      return fail(
+          existing_video_message(compile.video_path, frames_in_file, compile.request.frame_range));
     }
     start = runners::prepare_existing_video(compile.video_path, frames_in_file, total,
                                             existing_answer(compile.request.existing),
@@ -231,8 +240,8 @@ int run(Compile& compile, const InterruptCount& interrupts,
   // How to go on after a stop: a range goes on as a range added to the frames kept.
   const auto go_on = [&](int next) {
     if (!compile.request.frame_range) return "korvand compile " + file + " --continue";
-    return "korvand compile " + file + " --frames " + std::to_string(next) + "-" +
-           std::to_string(compile.job.frames - 1) +
+    return "korvand compile " + file + " --frames " +
+           frame_range_text(next, compile.job.frames - 1) +
            (frames_kept + outcome.frames_written > 0 ? " --append" : "");
   };
 

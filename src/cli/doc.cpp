@@ -7,6 +7,7 @@
 #include "cli/file_checks.h"
 #include "cli/standard_streams.h"
 #include "documents/document_text.h"
+#include "documents/documents.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
@@ -38,6 +39,26 @@ OutputKind document_output(documents::DocumentKind kind) {
   return OutputKind::object;
 }
 
+// The kind the bytes are a document of: the one that codes back to the very same bytes.
+std::optional<documents::DocumentKind> stdin_kind(std::span<const std::uint8_t> bytes) {
+  std::string error;
+  const std::vector<std::uint8_t> given(bytes.begin(), bytes.end());
+  if (documents::ObjectDocument document; documents::decode_object_file(bytes, document, error) &&
+                                          documents::encode_object_file(document) == given) {
+    return documents::DocumentKind::object;
+  }
+  if (documents::AnimationDocument document;
+      documents::decode_animation_file(bytes, document, error) &&
+      documents::encode_animation_file(document) == given) {
+    return documents::DocumentKind::animation;
+  }
+  if (documents::FrameDocument document; documents::decode_frame_file(bytes, document, error) &&
+                                         documents::encode_frame_file(document) == given) {
+    return documents::DocumentKind::frame;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int run_doc_export(const DocOptions& options) {
@@ -46,16 +67,8 @@ int run_doc_export(const DocOptions& options) {
     // No extension tells the kind: the one kind the bytes are a document of.
     const auto bytes = read_standard_input(max_input_bytes);
     if (!bytes) return fail(std::string(standard_input_name) + ": cannot be read");
-    int kinds = 0;
-    for (const auto kind : {documents::DocumentKind::object, documents::DocumentKind::animation,
-                            documents::DocumentKind::frame}) {
-      std::string candidate;
-      if (documents::document_to_text(kind, *bytes, candidate, error)) {
-        ++kinds;
-        text = std::move(candidate);
-      }
-    }
-    if (kinds != 1) {
+    const auto kind = stdin_kind(*bytes);
+    if (!kind || !documents::document_to_text(*kind, *bytes, text, error)) {
       return fail(std::string(standard_input_name) + ": not a .WBJ, .WNM or .WVF document");
     }
   } else {
