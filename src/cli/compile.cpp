@@ -202,6 +202,13 @@ int run(Compile& compile, const InterruptCount& interrupts,
               << compile.job.frames - 1 << " into " << compile.video_path.string();
     if (frames_kept > 0) std::cerr << " after its " << frames_kept << " frames";
     std::cerr << ", " << threads << (threads == 1 ? " thread" : " threads") << "\n";
+    if (start.first_written > start.first_frame) {
+      std::cerr << "frames " << start.first_frame << " to " << start.first_written - 1
+                << (runners::skips_without_drawing(compile.job, compile.object_directory)
+                        ? " first run without drawing, for the state they leave\n"
+                        : " first drawn and not written: parts or light details change the "
+                          "state (SET, a global, RND)\n");
+    }
   }
 
   environment::Environment environment = load_settings();
@@ -265,6 +272,12 @@ int run(Compile& compile, const InterruptCount& interrupts,
     return exit_failure;
   }
   if (outcome.broken && frames_done < compile.job.frames) {
+    if (compile.request.frame_range) {
+      std::cerr << compile.video_path.string() << ": interrupted after " << outcome.frames_written
+                << " frames of --frames " << frame_range_text(first_written, compile.job.frames - 1)
+                << "; " << go_on(frames_done) << " goes on\n";
+      return exit_failure;
+    }
     std::cerr << compile.video_path.string() << ": interrupted after " << frames_done << " of "
               << compile.job.frames << " frames; " << go_on(frames_done) << " goes on\n";
     return exit_failure;

@@ -70,8 +70,11 @@ bool keeps_to_itself(std::span<const std::string> source) {
   return true;
 }
 
-// Whether any token of the section is one of codes; true too when the section does not tokenise.
-bool holds_any(std::span<const std::string> source, std::initializer_list<std::uint8_t> codes) {
+// Whether any token of the section is one of codes, or with assignments a global's name before
+// "=" (a comparison looks the same and is taken as one too); true too when the section does not
+// tokenise.
+bool holds_any(std::span<const std::string> source, std::initializer_list<std::uint8_t> codes,
+               bool assignments) {
   QuietChannel channel;
   const std::vector<language::DetailLine> lines = tokenize_section(source, channel);
   if (channel.key_waiting()) return true;
@@ -79,8 +82,7 @@ bool holds_any(std::span<const std::string> source, std::initializer_list<std::u
     for (std::size_t i = 0; i < line.tokens.size(); ++i) {
       const std::uint8_t code = line.tokens[i].code;
       if (std::find(codes.begin(), codes.end(), code) != codes.end()) return true;
-      // NAME = ... assigns a global; a comparison looks the same and is taken as one too.
-      if (code == language::code::name && i + 1 < line.tokens.size() &&
+      if (assignments && code == language::code::name && i + 1 < line.tokens.size() &&
           line.tokens[i + 1].code == language::symbol::equal) {
         return true;
       }
@@ -91,15 +93,17 @@ bool holds_any(std::span<const std::string> source, std::initializer_list<std::u
 
 // What drawing may do to the state: define or change globals, draw random numbers.
 bool draws_apart_from_state(std::span<const std::string> source) {
-  return !holds_any(source,
-                    {language::keyword::set, language::keyword::randomize, language::code::rnd});
+  return !holds_any(
+      source, {language::keyword::set, language::keyword::randomize, language::code::rnd}, true);
 }
 
 // What reads the picture or the depth memory, which are empty when nothing is drawn.
 bool reads_no_picture(std::span<const std::string> source) {
   return !holds_any(
-      source, {language::keyword::pixel, language::keyword::zbuffer, language::keyword::distance,
-               language::keyword::compass, language::keyword::mouse});
+      source,
+      {language::keyword::pixel, language::keyword::zbuffer, language::keyword::distance,
+       language::keyword::compass, language::keyword::mouse},
+      false);
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ CompileStart prepare_existing_video(const std::filesystem::path& path, int frame
   return {frames_in_file, total};
 }
 
+bool skips_without_drawing(const AnimationJob& job, const std::filesystem::path& work) {
+  return detail::state_without_drawing(job, work);
+}
+
 CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start,
                               const CompileDirectories& directories,
                               const RunnerEnvironment& environment, language::DrawState& draw_state,
@@ -61,7 +65,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
   float time =
       static_cast<float>(static_cast<double>(start.first_frame) * job.increment) + job.start_time;
   int counter = start.first_frame;
-  if (start.first_written > counter && detail::state_without_drawing(job, directories.work)) {
+  if (start.first_written > counter && skips_without_drawing(job, directories.work)) {
     detail::skip_frames(job, directories.work, environment, draw_state, *globals, context.random,
                         counter, time, start.first_written, channel);
   }

@@ -134,6 +134,11 @@ struct CompileOutcome {
 // leave, and the compile goes one frame at a time where that state cannot be known in advance.
 // The channel is then asked only from the calling thread, and the frame_drawn hook is called
 // there, in order.
+// Whether the frames before start.first_written are run without drawing (their camera and action
+// details alone, a small part of the work) rather than drawn in full and left unwritten: true when
+// no part or light line can change the state the next frame starts from.
+bool skips_without_drawing(const AnimationJob& job, const std::filesystem::path& work);
+
 CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start,
                               const CompileDirectories& directories,
                               const RunnerEnvironment& environment, language::DrawState& draw_state,

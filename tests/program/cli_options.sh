@@ -60,12 +60,15 @@ animation() {  # FILE OBJECT ACTION-LINES...
 animation STEP.WNM.txt DOT "SET POS = -3" "SHIFT X, POS" "POS = POS + 1" COMPILE
 animation RANDOM.WNM.txt SPOTS "SHIFT X, RND * 3 - 1" "SHIFT Y, TIME * 0.2" COMPILE
 
+# STEP's frames before the range need not be drawn to know the state they leave; RANDOM's must.
+declare -A before=([STEP]="first run without drawing, for the state they leave"
+  [RANDOM]="first drawn and not written: parts or light details change the state .*")
 for anim in STEP RANDOM; do
   "$korvand" compile "$anim.WNM.txt" -o FULL.VDO --restart -q || fail "$anim: whole compile"
   for jobs in 1 4; do
     # The range starts from the state a whole compile has at frame 3, drawn in three threads or one.
-    expect "$anim --frames 3-5 -j $jobs" 0 "^PART.VDO: 3 frames written" -- \
-      "$korvand" compile "$anim.WNM.txt" -o PART.VDO --frames 3-5 -j "$jobs" --restart
+    expect "$anim --frames 3-5 -j $jobs" 0 "^frames 0 to 2 ${before[$anim]}\$" -- \
+      "$korvand" compile "$anim.WNM.txt" -o PART.VDO --frames 3-5 -j "$jobs" --restart -v
     same_frames FULL.VDO PART.VDO 3 3 4 5 || fail "$anim -j $jobs: frames 3 to 5 differ"
   done
   # A compile in two pieces is the whole compile, byte for byte.
