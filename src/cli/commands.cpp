@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -36,14 +38,28 @@ void add_quiet_verbose(CLI::App* app, bool& quiet, bool& verbose, const std::str
   q->excludes(v);
 }
 
-// The -D arguments as globals; an exit status when one is wrong.
+bool same_name(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) ==
+           std::toupper(static_cast<unsigned char>(y));
+  });
+}
+
+// The -D arguments as globals, the last of a name winning; an exit status when one is wrong.
 std::optional<int> global_definitions(const std::vector<std::string>& arguments,
                                       std::vector<GlobalDefinition>& globals) {
   for (const std::string& argument : arguments) {
     std::string error;
     const auto definition = parse_global_definition(argument, error);
     if (!definition) return fail(error, exit_usage);
-    globals.push_back(*definition);
+    const auto given = std::find_if(globals.begin(), globals.end(), [&](const auto& global) {
+      return same_name(global.name, definition->name);
+    });
+    if (given == globals.end()) {
+      globals.push_back(*definition);
+    } else {
+      given->value = definition->value;
+    }
   }
   return std::nullopt;
 }
@@ -62,8 +78,7 @@ Subcommand add_init_command(CLI::App& parent) {
   app->add_option("DIR", options->directory, "the workspace directory (default: .)");
   app->add_flag("--force", options->force, "overwrite existing files");
   app->add_flag("-q,--quiet", options->quiet,
-                "say nothing when it is done; errors still go to "
-                "stderr");
+                "say nothing when it is done; errors still go to stderr");
   describe(app, "korvand init work  (then: cd work && korvand)",
            "a file could not be written or exists already (--force replaces it)");
   return {app, [options] {

@@ -80,7 +80,7 @@ rm -f korvand.var
 
 # A global given from outside: its start, which the details' own SET then leaves alone.
 "$korvand" compile STEP.WNM.txt -o FULL.VDO --restart -q || fail "STEP: whole compile"
-"$korvand" compile STEP.WNM.txt -o GIVEN.VDO -D pos=0 -q || fail "-D pos=0"
+"$korvand" compile STEP.WNM.txt -o GIVEN.VDO -D POS=5 -D pos=0 -q || fail "-D pos=0"  # the last wins
 same_frames FULL.VDO GIVEN.VDO 3 3 || fail "-D POS=0: frame 0 is not the frame at which POS is 0"
 "$korvand" display SHIFTED.WBJ -o plain.png -q || fail "display SHIFTED"
 "$korvand" display SHIFTED.WBJ -o shifted.png -D SH=2 -q || fail "display -D SH=2"
