@@ -75,6 +75,15 @@ for anim in STEP RANDOM; do
   "$korvand" compile "$anim.WNM.txt" -o PIECES.VDO --frames 0-2 --restart -q || fail "$anim 0-2"
   "$korvand" compile "$anim.WNM.txt" -o PIECES.VDO --frames 3- --append -q || fail "$anim 3-"
   cmp -s FULL.VDO PIECES.VDO || fail "$anim: frames 0-2 and 3- appended are not the whole video"
+  # A range from frame 0 leaves the compile state for --continue (which keeps the globals, not
+  # the random numbers); a later range leaves none.
+  "$korvand" compile "$anim.WNM.txt" -o PIECES.VDO --frames 0-2 --restart -q || fail "$anim 0-2"
+  "$korvand" compile "$anim.WNM.txt" -o PIECES.VDO --continue -q || fail "$anim: --continue"
+  [ "$anim" = RANDOM ] || cmp -s FULL.VDO PIECES.VDO ||
+    fail "$anim: frames 0-2 and --continue are not the whole video"
+  "$korvand" compile "$anim.WNM.txt" -o PIECES.VDO --frames 3-5 --restart -q || fail "$anim 3-5"
+  expect "$anim: --continue after frames 3-5" 1 "" -- \
+    "$korvand" compile "$anim.WNM.txt" -o PIECES.VDO --continue
 done
 rm -f korvand.var
 
