@@ -231,9 +231,10 @@ Subcommand add_export_command(CLI::App& parent) {
   auto* app = parent.add_subcommand(
       "export", "write a video file as an animated GIF, PNG pictures, MP4 or WebM");
   app->add_option("VIDEO", options->video, "the video file (.VDO)")->required();
-  auto* output = app->add_option("-o,--output", options->output,
-                                 "OUT.gif (animated), OUT.png (the first frame), OUT.mp4 or "
-                                 "OUT.webm (with ffmpeg)");
+  auto* output =
+      app->add_option("-o,--output", options->output,
+                      "OUT.gif (animated), OUT.png (the first frame, or --frame N), OUT.mp4 or "
+                      "OUT.webm (with ffmpeg)");
   auto* frames =
       app->add_option("--frames", options->frames, "a PNG picture per frame in this directory");
   output->excludes(frames);
