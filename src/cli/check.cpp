@@ -183,9 +183,15 @@ bool check_file(const fs::path& given) {
 
 }  // namespace
 
-int run_check(const std::vector<std::string>& files) {
+int run_check(const std::vector<std::string>& files, bool verbose) {
   bool clean = true;
-  for (const auto& file : files) clean &= check_file(file);
+  for (const auto& file : files) {
+    const bool found_clean = check_file(file);
+    if (found_clean && verbose) {
+      std::cerr << (file == "-" ? std::string("<stdin>") : file) << ": no faults\n";
+    }
+    clean &= found_clean;
+  }
   return clean ? exit_success : exit_failure;
 }
 

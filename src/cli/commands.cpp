@@ -3,10 +3,14 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/compile.h"
 #include "cli/interrupt.h"
@@ -27,23 +31,61 @@ void describe(CLI::App* app, std::string_view example, std::string_view failure,
   app->footer(footer);
 }
 
+// -q and -v, of which one at most may be given.
+void add_quiet_verbose(CLI::App* app, bool& quiet, bool& verbose, const std::string& quiet_text,
+                       const std::string& verbose_text) {
+  auto* q = app->add_flag("-q,--quiet", quiet, quiet_text + "; errors still go to stderr");
+  auto* v = app->add_flag("-v,--verbose", verbose, verbose_text);
+  q->excludes(v);
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) ==
+           std::toupper(static_cast<unsigned char>(y));
+  });
+}
+
+// The -D arguments as globals, the last of a name winning; an exit status when one is wrong.
+std::optional<int> global_definitions(const std::vector<std::string>& arguments,
+                                      std::vector<GlobalDefinition>& globals) {
+  for (const std::string& argument : arguments) {
+    std::string error;
+    const auto definition = parse_global_definition(argument, error);
+    if (!definition) return fail(error, exit_usage);
+    const auto given = std::find_if(globals.begin(), globals.end(), [&](const auto& global) {
+      return same_name(global.name, definition->name);
+    });
+    if (given == globals.end()) {
+      globals.push_back(*definition);
+    } else {
+      given->value = definition->value;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Subcommand add_init_command(CLI::App& parent) {
   struct Options {
     std::string directory = ".";
     bool force = false;
+    bool quiet = false;
   };
   auto options = std::make_shared<Options>();
   auto* app = parent.add_subcommand(
       "init", "make a workspace: KORVAND.CFG, KORVAND.RGB, KORVAND.FNF and the help files");
   app->add_option("DIR", options->directory, "the workspace directory (default: .)");
   app->add_flag("--force", options->force, "overwrite existing files");
+  app->add_flag("-q,--quiet", options->quiet,
+                "say nothing when it is done; errors still go to stderr");
   describe(app, "korvand init work  (then: cd work && korvand)",
            "a file could not be written or exists already (--force replaces it)");
   return {app, [options] {
             std::string message;
             const int status = startup::init_workspace(options->directory, options->force, message);
+            if (status == 0 && options->quiet) return status;
             (status == 0 ? std::cout : std::cerr) << message << (message.empty() ? "" : "\n");
             return status;
           }};
@@ -51,15 +93,18 @@ Subcommand add_init_command(CLI::App& parent) {
 
 Subcommand add_check_command(CLI::App& parent) {
   auto files = std::make_shared<std::vector<std::string>>();
+  auto verbose = std::make_shared<bool>(false);
   auto* app = parent.add_subcommand(
       "check", "check documents (.WBJ, .WNM, .WVF or their text form) and show each faulty line");
   app->add_option("FILE", *files,
-                  "the documents; also KORVAND.CFG, KORVAND.RGB or KORVAND.FNF, whose faults "
-                  "(sizes, values out of range) are told one a line")
+                  "the documents; - reads a text form from standard input (named <stdin>, its "
+                  "objects looked for in the current directory); also KORVAND.CFG, KORVAND.RGB or "
+                  "KORVAND.FNF, whose faults (sizes, values out of range) are told one a line")
       ->required();
+  app->add_flag("-v,--verbose", *verbose, "also name each document without faults, on stderr");
   describe(app, "korvand check ORBIT.WNM.txt  (also checks the objects it names)",
            "a document has faults, one line each: FILE:LINE:COLUMN: reason");
-  return {app, [files] { return run_check(*files); }};
+  return {app, [=] { return run_check(*files, *verbose); }};
 }
 
 namespace {
@@ -89,21 +134,51 @@ Subcommand add_compile_command(CLI::App& parent) {
   app->add_option("-j,--jobs", request->threads,
                   "frames drawn at once (default: one for each core; 1: one after another)")
       ->check(CLI::NonNegativeNumber);
+  auto range = std::make_shared<std::string>();
+  auto* frames = app->add_option(
+      "--frames", *range,
+      "only frames A to B (A-B, A- to the last, or one frame N; the first is 0, as COUNT "
+      "counts), each the same as in the whole compile; with --append added to the video");
+  frames->check(
+      [](const std::string& text) {
+        return parse_frame_range(text) ? std::string()
+                                       : "--frames takes A-B, A- or N, frames counted from 0";
+      },
+      "A-B");
+  auto definitions = std::make_shared<std::vector<std::string>>();
+  auto* define = app->add_option("-D,--define", *definitions,
+                                 "define the global NAME before the first frame, as SET NAME = "
+                                 "VALUE would (the details' own SET then keeps it); repeatable")
+                     ->type_name("NAME=VALUE")
+                     ->allow_extra_args(false);
+  add_quiet_verbose(app, request->quiet, request->verbose, "no progress and no summary",
+                    "what is compiled and each frame's time, on stderr");
   restart->excludes(resume, append);
-  resume->excludes(append);
+  resume->excludes(append, frames, define);
   auto watching = std::make_shared<bool>(false);
   app->add_flag("--watch", *watching,
                 "compile again each time the animation or one of its object files is saved, "
                 "until Ctrl-C (exit status 130); each compile replaces the video");
   describe(app, "korvand compile ORBIT.WNM.txt  (writes ORBIT.VDO beside it)",
            "the animation has faults, a frame stopped with an error, or it was interrupted "
-           "(--continue goes on)");
+           "(--continue goes on)",
+           "--frames 3-5 writes frames 3, 4 and 5 alone; --frames 10-19 --append adds them to "
+           "a video of frames 0 to 9. --continue goes on after a whole compile, not a part.");
   return {app,
           [=] {
             if (flags->restart) request->existing = ExistingChoice::restart;
             if (flags->resume) request->existing = ExistingChoice::continue_compile;
             if (flags->append) request->existing = ExistingChoice::append;
-            request->progress = isatty(STDERR_FILENO) == 1;
+            if (const auto status = global_definitions(*definitions, request->globals)) {
+              return *status;
+            }
+            if (!range->empty()) {
+              const auto [first, last] = *parse_frame_range(*range);
+              request->frame_range = true;
+              request->first_frame = first;
+              request->last_frame = last;
+            }
+            request->progress = isatty(STDERR_FILENO) == 1 && !request->quiet;
             if (!*watching) return compile_animation_file(*request, interrupt_count);
             if (request->existing == ExistingChoice::refuse) {
               request->existing = ExistingChoice::restart;
@@ -126,16 +201,28 @@ Subcommand add_display_command(CLI::App& parent) {
   auto* app = parent.add_subcommand("display", "draw an object (.WBJ) into a PNG picture");
   app->add_option("OBJECT", options->object, "the object document")->required();
   app->add_option("-o,--output", options->picture,
-                  "the picture (default: OBJECT with the extension .png)");
+                  "the picture (default: OBJECT with the extension .png; -: standard output)");
   app->add_flag("--store", options->store, "also keep the display image in the document");
   auto watching = std::make_shared<bool>(false);
   app->add_flag("--watch", *watching,
                 "draw again each time the object is saved (by any editor), until Ctrl-C (exit "
                 "status 130); a faulty save shows its faults and the watch goes on");
+  auto definitions = std::make_shared<std::vector<std::string>>();
+  app->add_option("-D,--define", *definitions,
+                  "define the global NAME before the details run, as SET NAME = VALUE would; "
+                  "repeatable")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
+  add_quiet_verbose(app, options->quiet, options->verbose, "no summary",
+                    "the parts and globals, on stderr");
   describe(app, "korvand display GLOBE.WBJ -o globe.png",
-           "the object has faults or its details stopped with an error");
+           "the object has faults or its details stopped with an error",
+           "-o - writes the PNG on standard output, the summary then on stderr.");
   return {app,
-          [options, watching] {
+          [=] {
+            if (const auto status = global_definitions(*definitions, options->globals)) {
+              return *status;
+            }
             if (!*watching) return run_display(*options);
             return watch([options] { return run_display(*options); },
                          [options] { return display_inputs(options->object); }, interrupt_count);
@@ -149,6 +236,7 @@ Subcommand add_frames_command(CLI::App& parent) {
       "frames", "run the frame details of a document (.WVF or its text form) without the window");
   app->add_option("FRAMEDOC", options->document, "the frame document")->required();
   app->add_option("-o,--output", options->picture, "keep the final screen as a PNG picture");
+  app->add_flag("-q,--quiet", options->quiet, "no summary; errors still go to stderr");
   describe(app, "korvand frames SHOW.WVF.txt -o show.png",
            "the details have faults or stopped with an error");
   return {app, [options] { return run_frames(*options); }, true};
@@ -167,9 +255,10 @@ Subcommand add_export_command(CLI::App& parent) {
   auto* app = parent.add_subcommand(
       "export", "write a video file as an animated GIF, PNG pictures, MP4 or WebM");
   app->add_option("VIDEO", options->video, "the video file (.VDO)")->required();
-  auto* output = app->add_option("-o,--output", options->output,
-                                 "OUT.gif (animated), OUT.png (the first frame), OUT.mp4 or "
-                                 "OUT.webm (with ffmpeg)");
+  auto* output =
+      app->add_option("-o,--output", options->output,
+                      "OUT.gif (animated), OUT.png (the first frame, or --frame N), OUT.mp4 or "
+                      "OUT.webm (with ffmpeg)");
   auto* frames =
       app->add_option("--frames", options->frames, "a PNG picture per frame in this directory");
   output->excludes(frames);
@@ -178,8 +267,15 @@ Subcommand add_export_command(CLI::App& parent) {
       ->check(CLI::PositiveNumber);
   app->add_option("--scale", options->scale, "enlarge K times, pixel by pixel (default 1)")
       ->check(CLI::Range(1, 16));
+  auto* frame = app->add_option("--frame", options->frame,
+                                "frame N alone as OUT.png (-o - : PNG on standard output); the "
+                                "first is 0, as COUNT counts")
+                    ->check(CLI::NonNegativeNumber);
+  frame->excludes(frames);
+  app->add_flag("-q,--quiet", options->quiet, "no progress; errors still go to stderr");
   describe(app, "korvand export ORBIT.VDO -o orbit.gif --scale 2",
-           "the video cannot be read or the output cannot be written");
+           "the video cannot be read or the output cannot be written",
+           "korvand export ORBIT.VDO --frame 3 -o frame3.png writes frame 3 (the fourth) alone.");
   return {app, [options] { return run_export(*options); }};
 }
 
@@ -199,13 +295,18 @@ Subcommand add_doc_command(CLI::App& parent) {
   auto* app = parent.add_subcommand("doc", "documents as UTF-8 text and back");
   app->require_subcommand(1, 1);
   auto* to_text = app->add_subcommand("export", "write a document (.WBJ, .WNM, .WVF) as text");
-  to_text->add_option("FILE", export_options->input, "the document")->required();
+  to_text
+      ->add_option("FILE", export_options->input, "the document; - reads one from standard input")
+      ->required();
   to_text->add_option("-o,--output", export_options->output,
-                      "the text file (default: standard output)");
+                      "the text file (default, and -: standard output)");
   auto* from_text = app->add_subcommand("import", "make the document a text describes");
   describe(to_text, "korvand doc export GLOBE.WBJ -o GLOBE.WBJ.txt",
            "the file cannot be read or is no document");
-  from_text->add_option("TEXTFILE", import_options->input, "the text")->required();
+  from_text
+      ->add_option("TEXTFILE", import_options->input,
+                   "the text; - reads it from standard input (then -o is needed)")
+      ->required();
   describe(from_text, "korvand doc import GLOBE.WBJ.txt  (writes GLOBE.WBJ)",
            "the text has a fault (FILE:LINE: reason) or the document cannot be written");
   describe(app, "korvand doc export GLOBE.WBJ | less", "a document cannot be read or written");
@@ -242,6 +343,38 @@ Subcommand add_config_command(CLI::App& parent) {
   return {app, [options, value] {
             options->change = value->count() > 0;
             return run_config(*options);
+          }};
+}
+
+Subcommand add_help_command(CLI::App& parent) {
+  auto words = std::make_shared<std::vector<std::string>>();
+  auto* app = parent.add_subcommand("help", "a command's options and exit status");
+  app->add_option("COMMAND", *words,
+                  "the command, as korvand COMMAND --help shows it (doc "
+                  "export: two words); none: the program's");
+  app->footer(
+      "Example:\n  korvand help compile  (the same as korvand compile --help)\n\nExit status:\n"
+      "  0  done\n  2  no such command; stderr lists the commands");
+  CLI::App* root = &parent;
+  return {app, [=] {
+            const CLI::App* at = root;
+            std::string command = "korvand";
+            for (const std::string& word : *words) {
+              const auto found =
+                  at->get_subcommands([&](const CLI::App* sub) { return sub->get_name() == word; });
+              command += " " + word;
+              if (found.empty()) {
+                std::string names;
+                for (const CLI::App* sub : at->get_subcommands({})) {
+                  names += (names.empty() ? "" : ", ") + sub->get_name();
+                }
+                return fail(command + ": no such command; the commands are " + names, exit_usage);
+              }
+              at = found.front();
+            }
+            // The formatter itself: help() would show the parsed help command's own.
+            std::cout << at->get_formatter()->make_help(at, command, CLI::AppFormatMode::Normal);
+            return exit_success;
           }};
 }
 

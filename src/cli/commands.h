@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "environment/environment.h"
@@ -39,25 +41,46 @@ Subcommand add_export_command(CLI::App& parent);
 Subcommand add_play_command(CLI::App& parent);
 Subcommand add_doc_command(CLI::App& parent);
 Subcommand add_config_command(CLI::App& parent);
+// korvand help [COMMAND]: what korvand COMMAND --help shows.
+Subcommand add_help_command(CLI::App& parent);
+
+// -D NAME=VALUE: a global variable defined before the first frame, as SET NAME = VALUE would.
+struct GlobalDefinition {
+  std::string name;
+  float value = 0.0f;
+};
+// The definition the text gives; none, with error saying why, when the name cannot be a
+// global's or the value is no number.
+std::optional<GlobalDefinition> parse_global_definition(std::string_view text, std::string& error);
+
+// --frames A-B, A- or N: the first and last frame (last -1: to the end); none when the text is
+// none of those.
+std::optional<std::pair<int, int>> parse_frame_range(std::string_view text);
 
 // The work of each subcommand, once its options are parsed; each returns the exit status.
 struct DisplayOptions {
   std::string object;
-  std::string picture;
+  std::string picture;  // "-": standard output
   bool store = false;
+  std::vector<GlobalDefinition> globals;
+  bool quiet = false;
+  bool verbose = false;
 };
 
 struct ExportOptions {
   std::string video;
-  std::string output;
+  std::string output;  // "-" with --frame: the PNG on standard output
   std::string frames;
   double fps = 0;
   int scale = 1;
+  int frame = -1;  // --frame N, counted from 0: that frame alone as a PNG picture
+  bool quiet = false;
 };
 
 struct FramesOptions {
   std::string document;
   std::string picture;
+  bool quiet = false;
 };
 
 struct ConfigOptions {
@@ -71,7 +94,8 @@ struct DocOptions {
   std::string output;
 };
 
-int run_check(const std::vector<std::string>& files);
+// verbose: a line on stderr for each document without faults.
+int run_check(const std::vector<std::string>& files, bool verbose = false);
 // Tells every faulty line of a document (and of an animation's object files) on stderr as
 // check does; true when it finds none.
 bool report_document_faults(const std::filesystem::path& path);

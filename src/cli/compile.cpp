@@ -1,4 +1,5 @@
 // korvand compile ANIMATION [-o VIDEO.VDO] [-j N] [--restart | --continue | --append]
+// [--frames A-B] [-D NAME=VALUE]... [-q | -v]
 
 #include "cli/compile.h"
 
@@ -35,6 +36,12 @@ std::uint64_t steady_milliseconds() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// "3", "3-5" or "3-" (to the last), as --frames takes it.
+std::string frame_range_text(int first, int last) {
+  if (first == last) return std::to_string(first);
+  return std::to_string(first) + "-" + (last < 0 ? std::string() : std::to_string(last));
 }
 
 fs::path directory_of(const fs::path& path) {
@@ -121,6 +128,20 @@ int prepare(Compile& compile) {
     return exit_failure;
   }
   compile.job = documents::animation_job(compile.document);
+  for (const GlobalDefinition& global : request.globals) {
+    compile.job.globals.push_back({global.name, global.value});
+  }
+  if (request.frame_range) {
+    const int frames = compile.job.frames;
+    if (request.first_frame >= frames || request.last_frame >= frames) {
+      return fail("--frames " + frame_range_text(request.first_frame, request.last_frame) + ": " +
+                      file + " has " +
+                      (frames > 0 ? "frames 0 to " + std::to_string(frames - 1) : "no frames"),
+                  exit_usage);
+    }
+    // The frames after the range are never computed.
+    if (request.last_frame >= 0) compile.job.frames = request.last_frame + 1;
+  }
   fs::path video_directory = compile.object_directory;
   if (!request.output.empty() &&
       !output_place(request.output, compile.job.video_name, video_directory)) {
@@ -141,7 +162,11 @@ int thread_count(const CompileRequest& request) {
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-std::string existing_video_message(const fs::path& path, int frames) {
+std::string existing_video_message(const fs::path& path, int frames, bool range) {
+  if (range) {
+    return path.string() + " already holds " + std::to_string(frames) +
+           " frames: give --restart to replace them, or --append to add the frames after them";
+  }
   return path.string() + " already holds " + std::to_string(frames) +
          " frames: give --restart to compile it anew, --continue to go on after its last frame, "
          "or --append to add all frames after the old ones";
@@ -160,12 +185,30 @@ int run(Compile& compile, const InterruptCount& interrupts,
   runners::CompileStart start;
   if (frames_in_file > 0) {
     if (compile.request.existing == ExistingChoice::refuse) {
-      return fail(existing_video_message(compile.video_path, frames_in_file));
+      return fail(
+          existing_video_message(compile.video_path, frames_in_file, compile.request.frame_range));
     }
     start = runners::prepare_existing_video(compile.video_path, frames_in_file, total,
                                             existing_answer(compile.request.existing),
                                             compile.job.chart, channel);
     if (channel.pending()) return fail(compile.video_path.string() + ": cannot read its palette");
+  }
+
+  const int frames_kept = start.total > 0 ? frames_in_file : 0;
+  if (compile.request.frame_range) start.first_written = compile.request.first_frame;
+  const int threads = thread_count(compile.request);
+  if (compile.request.verbose) {
+    std::cerr << file << ": frames " << std::max(start.first_frame, start.first_written) << " to "
+              << compile.job.frames - 1 << " into " << compile.video_path.string();
+    if (frames_kept > 0) std::cerr << " after its " << frames_kept << " frames";
+    std::cerr << ", " << threads << (threads == 1 ? " thread" : " threads") << "\n";
+    if (start.first_written > start.first_frame) {
+      std::cerr << "frames " << start.first_frame << " to " << start.first_written - 1
+                << (runners::skips_without_drawing(compile.job, compile.object_directory)
+                        ? " first run without drawing, for the state they leave\n"
+                        : " first drawn and not written: parts or light details change the "
+                          "state (SET, a global, RND)\n");
+    }
   }
 
   environment::Environment environment = load_settings();
@@ -175,26 +218,49 @@ int run(Compile& compile, const InterruptCount& interrupts,
 
   channel.watch_compile(compile.video_path,
                         compile.directories.start / runners::compile_state_file);
-  ProgressLine progress(compile.request.progress, start.first_frame, compile.job.frames);
+  const int first_written = std::max(start.first_frame, start.first_written);
+  ProgressLine progress(compile.request.progress && !compile.request.verbose, first_written,
+                        compile.job.frames);
   runners::CompileHooks hooks;
   hooks.milliseconds = steady_milliseconds;
+  std::uint64_t last_frame_at = steady_milliseconds();
   hooks.frame_drawn = [&](int frame, const render::Screen&) {
     channel.frame_drawn();
     if (frame_drawn) frame_drawn(frame);
     progress.frame_done(frame);
+    if (compile.request.verbose) {
+      const std::uint64_t now = steady_milliseconds();
+      std::cerr << "frame " << frame << ": " << now - last_frame_at << " ms\n";
+      last_frame_at = now;
+    }
   };
-  const runners::CompileOutcome outcome = runners::compile_frames(
-      compile.job, start, compile.directories, runner, environment.draw_state, channel, hooks,
-      thread_count(compile.request));
-  const int frames_done = start.first_frame + outcome.frames_written;
+  const runners::CompileOutcome outcome =
+      runners::compile_frames(compile.job, start, compile.directories, runner,
+                              environment.draw_state, channel, hooks, threads);
+  const int frames_done = first_written + outcome.frames_written;
   progress.finish();
+  if (compile.request.frame_range && frames_kept + outcome.frames_written != frames_done) {
+    // The file does not hold frames 0 to frames_done - 1: no state --continue could go on from.
+    std::error_code ignored;
+    fs::remove(compile.directories.start / runners::compile_state_file, ignored);
+  }
+  // How to go on after a stop: a range goes on as a range added to the frames kept.
+  const auto go_on = [&](int next) {
+    if (!compile.request.frame_range) return "korvand compile " + file + " --continue";
+    return "korvand compile " + file + " --frames " +
+           frame_range_text(next, compile.job.frames - 1) +
+           (frames_kept + outcome.frames_written > 0 ? " --append" : "");
+  };
 
   if (const auto code = channel.pending()) {
     const RunPlace place{compile.request.animation, compile.object_directory,
                          outcome.object_name,       static_cast<std::size_t>(outcome.object_index),
                          outcome.frame_counter - 1, channel.reason()};
     std::cerr << run_error_message(*code, environment.draw_state, place) << "\n";
-    if (frames_done == 0) {
+    if (compile.request.frame_range) {
+      std::cerr << compile.video_path.string() << ": " << outcome.frames_written
+                << " frames written; after the fix, " << go_on(frames_done) << " goes on\n";
+    } else if (frames_done == 0) {
       std::cerr << compile.video_path.string()
                 << ": no frames written; after the fix, korvand compile " << file
                 << " starts again\n";
@@ -206,11 +272,17 @@ int run(Compile& compile, const InterruptCount& interrupts,
     return exit_failure;
   }
   if (outcome.broken && frames_done < compile.job.frames) {
+    if (compile.request.frame_range) {
+      std::cerr << compile.video_path.string() << ": interrupted after " << outcome.frames_written
+                << " frames of --frames " << frame_range_text(first_written, compile.job.frames - 1)
+                << "; " << go_on(frames_done) << " goes on\n";
+      return exit_failure;
+    }
     std::cerr << compile.video_path.string() << ": interrupted after " << frames_done << " of "
-              << compile.job.frames << " frames; korvand compile " << file
-              << " --continue goes on\n";
+              << compile.job.frames << " frames; " << go_on(frames_done) << " goes on\n";
     return exit_failure;
   }
+  if (compile.request.quiet) return exit_success;
   std::cout << compile.video_path.string() << ": " << outcome.frames_written << " frames written, "
             << outcome.total << " bytes of frame data, " << outcome.elapsed_milliseconds << " ms";
   if (outcome.elapsed_milliseconds > 0 && outcome.frames_written > 0) {

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
+#include "cli/commands.h"
 #include "cli/interrupt.h"
 
 namespace korvand::cli {
@@ -18,6 +20,14 @@ struct CompileRequest {
   ExistingChoice existing = ExistingChoice::refuse;
   bool progress = false;  // a progress line on stderr
   int threads = 0;        // frames drawn at once; 0: one for each core the process may use
+  // Only frames first_frame to last_frame (counted from 0) written, each as the whole compile
+  // makes it; last_frame -1: to the animation's last.
+  bool frame_range = false;
+  int first_frame = 0;
+  int last_frame = -1;
+  std::vector<GlobalDefinition> globals;  // defined before frame 0
+  bool quiet = false;                     // no summary
+  bool verbose = false;                   // what is compiled, and each frame's time
 };
 
 // Messages on stderr, a summary on stdout; returns the exit status. frame_drawn sees each frame

@@ -1,4 +1,5 @@
-// korvand display OBJECT [-o PICTURE.png] [--store]: the object display to a PNG file.
+// korvand display OBJECT [-o PICTURE.png|-] [--store] [-D NAME=VALUE]...: the object display to
+// a PNG file.
 
 #include <chrono>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "cli/file_checks.h"
 #include "cli/interrupt.h"
 #include "cli/run_messages.h"
+#include "cli/standard_streams.h"
 #include "cli/video_frames.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
@@ -55,7 +57,7 @@ bool write_picture(const fs::path& path, const video::VideoFrame& image,
                    const environment::ColorChart& chart, std::string& error) {
   video::Screen screen{};
   video::draw_video_frame(screen, image);
-  return platform::write_png(path, scaled_picture(screen, chart, 1), error);
+  return write_picture_output(path.string(), scaled_picture(screen, chart, 1), error);
 }
 
 }  // namespace
@@ -82,7 +84,12 @@ int run_display(const DisplayOptions& options) {
 
   fs::path picture = options.picture;
   if (picture.empty()) picture = object.parent_path() / (document_stem(object) + ".png");
-  if (const auto refusal = refused_output(picture, OutputKind::png, {object})) {
+  const bool to_stdout = is_standard_stream(options.picture);
+  if (to_stdout && options.store) {
+    return fail("-o - and --store: the image is kept only beside a picture file", exit_usage);
+  }
+  if (const auto refusal =
+          to_stdout ? std::nullopt : refused_output(picture, OutputKind::png, {object})) {
     return fail(*refusal, exit_usage);
   }
 
@@ -93,10 +100,13 @@ int run_display(const DisplayOptions& options) {
   runners::DisplayJob job =
       display_job(document, static_cast<std::uint8_t>(environment::setting_integer(
                                 environment, environment::Setting::object_color)));
+  std::vector<runners::GlobalPreset> globals;
+  for (const GlobalDefinition& global : options.globals)
+    globals.push_back({global.name, global.value});
 
   InterruptChannel channel(interrupt_count);
-  const runners::DisplayOutcome outcome =
-      runners::display_picture(job, runner, environment.draw_state, channel, steady_milliseconds);
+  const runners::DisplayOutcome outcome = runners::display_picture(
+      job, runner, environment.draw_state, channel, steady_milliseconds, globals);
   if (outcome.broken) return report_break(channel, environment.draw_state, object);
 
   if (!write_picture(picture, outcome.image, document.chart, error)) return fail(error);
@@ -104,8 +114,16 @@ int run_display(const DisplayOptions& options) {
     document.image = outcome.image;
     if (!documents::write_object_file(object, document, error)) return fail(error);
   }
-  std::cout << picture.string() << ": drawn in " << outcome.elapsed_milliseconds << " ms"
-            << (options.store ? ", the image kept in " + object.string() : std::string()) << "\n";
+  if (options.quiet) return exit_success;
+  // With the picture on standard output the summary goes beside it, to stderr.
+  (to_stdout ? std::cerr : std::cout)
+      << (to_stdout ? std::string("standard output") : picture.string()) << ": drawn in "
+      << outcome.elapsed_milliseconds << " ms"
+      << (options.store ? ", the image kept in " + object.string() : std::string()) << "\n";
+  if (options.verbose) {
+    std::cerr << object.string() << ": " << job.object.parts.size() << " parts, "
+              << options.globals.size() << " globals given\n";
+  }
   return exit_success;
 }
 

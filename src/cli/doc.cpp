@@ -6,7 +6,9 @@
 
 #include "cli/commands.h"
 #include "cli/file_checks.h"
+#include "cli/standard_streams.h"
 #include "documents/document_text.h"
+#include "documents/documents.h"
 #include "environment/configuration_entries.h"
 #include "platform/files.h"
 
@@ -49,21 +51,53 @@ std::string start_file_note(const fs::path& input) {
   return "; korvand config shows and changes its settings, " + check;
 }
 
+// The kind the bytes are a document of: the one that codes back to the very same bytes.
+std::optional<documents::DocumentKind> stdin_kind(std::span<const std::uint8_t> bytes) {
+  std::string error;
+  const std::vector<std::uint8_t> given(bytes.begin(), bytes.end());
+  if (documents::ObjectDocument document; documents::decode_object_file(bytes, document, error) &&
+                                          documents::encode_object_file(document) == given) {
+    return documents::DocumentKind::object;
+  }
+  if (documents::AnimationDocument document;
+      documents::decode_animation_file(bytes, document, error) &&
+      documents::encode_animation_file(document) == given) {
+    return documents::DocumentKind::animation;
+  }
+  if (documents::FrameDocument document; documents::decode_frame_file(bytes, document, error) &&
+                                         documents::encode_frame_file(document) == given) {
+    return documents::DocumentKind::frame;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int run_doc_export(const DocOptions& options) {
-  const auto kind = documents::document_kind(options.input);
-  if (!kind) {
-    return fail(
-        options.input + ": not a .WBJ, .WNM or .WVF document" + start_file_note(options.input),
-        exit_usage);
-  }
-  if (const auto problem = unreadable(options.input)) return fail(options.input + ": " + *problem);
-  const auto bytes = platform::read_file(options.input, max_input_bytes);
-  if (!bytes) return fail(options.input + ": cannot be read");
   std::string text, error;
-  if (!documents::document_to_text(*kind, *bytes, text, error)) {
-    return fail(options.input + ": " + error);
+  if (is_standard_stream(options.input)) {
+    // No extension tells the kind: the one kind the bytes are a document of.
+    const auto bytes = read_standard_input(max_input_bytes);
+    if (!bytes) return fail(std::string(standard_input_name) + ": cannot be read");
+    const auto kind = stdin_kind(*bytes);
+    if (!kind || !documents::document_to_text(*kind, *bytes, text, error)) {
+      return fail(std::string(standard_input_name) + ": not a .WBJ, .WNM or .WVF document");
+    }
+  } else {
+    const auto kind = documents::document_kind(options.input);
+    if (!kind) {
+      return fail(
+          options.input + ": not a .WBJ, .WNM or .WVF document" + start_file_note(options.input),
+          exit_usage);
+    }
+    if (const auto problem = unreadable(options.input)) {
+      return fail(options.input + ": " + *problem);
+    }
+    const auto bytes = platform::read_file(options.input, max_input_bytes);
+    if (!bytes) return fail(options.input + ": cannot be read");
+    if (!documents::document_to_text(*kind, *bytes, text, error)) {
+      return fail(options.input + ": " + error);
+    }
   }
   if (options.output.empty() || options.output == "-") {
     std::cout << text;  // main sees to it that it was written
@@ -81,9 +115,17 @@ int run_doc_export(const DocOptions& options) {
 
 // CUBE.WBJ.txt and CUBE.txt both become CUBE.WBJ beside the text.
 int run_doc_import(const DocOptions& options) {
-  if (const auto problem = unreadable(options.input)) return fail(options.input + ": " + *problem);
-  const auto text = platform::read_file(options.input, max_input_bytes);
-  if (!text) return fail(options.input + ": cannot be read");
+  const bool from_stdin = is_standard_stream(options.input);
+  const std::string input = from_stdin ? std::string(standard_input_name) : options.input;
+  if (from_stdin && options.output.empty()) {
+    return fail("doc import - needs -o DOCUMENT: standard input has no name to take", exit_usage);
+  }
+  if (!from_stdin) {
+    if (const auto problem = unreadable(options.input)) return fail(input + ": " + *problem);
+  }
+  const auto text = from_stdin ? read_standard_input(max_input_bytes)
+                               : platform::read_file(input, max_input_bytes);
+  if (!text) return fail(input + ": cannot be read");
   documents::DocumentKind kind{};
   std::vector<std::uint8_t> bytes;
   int line = 0;
@@ -91,7 +133,7 @@ int run_doc_import(const DocOptions& options) {
   if (!documents::document_from_text(
           std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), kind, bytes,
           line, error)) {
-    std::cerr << options.input << ":" << line << ": " << error << "\n";
+    std::cerr << input << ":" << line << ": " << error << "\n";
     return exit_failure;
   }
   const fs::path output =
@@ -103,7 +145,7 @@ int run_doc_import(const DocOptions& options) {
                     std::string(documents::kind_extension(kind)) + " document",
                 exit_usage);
   }
-  if (const auto refusal = refused_output(output, document_output(kind), {options.input})) {
+  if (const auto refusal = refused_output(output, document_output(kind), {input})) {
     return fail(*refusal, exit_usage);
   }
   if (!platform::write_file_atomically(output, bytes, error)) return fail(error);

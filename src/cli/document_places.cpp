@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cli/file_checks.h"
+#include "cli/standard_streams.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
@@ -66,19 +67,25 @@ fs::path directory_of(const fs::path& path) {
 
 bool read_source(const fs::path& path, SourceDocument& source, std::string& message) {
   source.path = path;
-  const std::string file = path.string();
-  if (!is_file(path)) {
+  std::string file = path.string();
+  std::optional<std::vector<std::uint8_t>> bytes;
+  if (is_standard_stream(file)) {
+    // A text form; the objects it names are looked for in the current directory.
+    source.path = file = std::string(standard_input_name);
+    bytes = read_standard_input(max_input_bytes);
+  } else if (!is_file(path)) {
     std::error_code ec;
     const auto problem = fs::exists(path, ec) ? unreadable(path) : std::nullopt;
     message = problem ? file + ": " + *problem : missing_document_message(path);
     return false;
+  } else {
+    bytes = platform::read_file(path, max_input_bytes);
   }
-  const auto bytes = platform::read_file(path, max_input_bytes);
   if (!bytes) {
     message = file + ": cannot be read";
     return false;
   }
-  if (const auto kind = documents::document_kind(path)) {
+  if (const auto kind = documents::document_kind(source.path)) {
     source.kind = *kind;
     source.bytes = *bytes;
     return true;

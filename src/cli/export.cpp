@@ -15,6 +15,7 @@
 #include "cli/ffmpeg_pipe.h"
 #include "cli/file_checks.h"
 #include "cli/gif_writer.h"
+#include "cli/standard_streams.h"
 #include "cli/video_frames.h"
 #include "platform/files.h"
 #include "video/video_file.h"
@@ -56,9 +57,10 @@ OutputKind output_kind(Format format) {
 // "frame N of M" on stderr while a long export runs, only when stderr is a terminal.
 class Progress {
  public:
-  explicit Progress(const std::string& video) : shown_(isatty(STDERR_FILENO) == 1) {
+  explicit Progress(const ExportOptions& options)
+      : shown_(!options.quiet && isatty(STDERR_FILENO) == 1) {
     std::uint32_t total = 0;
-    frames_ = shown_ ? video::probe_video(video, total) : 0;
+    frames_ = shown_ ? video::probe_video(options.video, total) : 0;
   }
   ~Progress() {
     if (shown_ && drawn_) std::cerr << "\r\033[K" << std::flush;
@@ -82,7 +84,7 @@ int export_gif(const ExportOptions& options, double fps) {
   std::unique_ptr<GifEncoder> encoder;
   VideoSummary summary;
   std::string error;
-  Progress progress(options.video);
+  Progress progress(options);
   const bool ok = read_video_pictures(
       options.video, summary,
       [&](int number, const video::Screen& screen) {
@@ -103,20 +105,28 @@ int export_gif(const ExportOptions& options, double fps) {
   return exit_success;
 }
 
+// The first frame, or the one --frame names.
 int export_png(const ExportOptions& options) {
   VideoSummary summary;
   std::optional<platform::IndexedImage> first;
   std::string error;
+  const int wanted = std::max(options.frame, 0);
   const bool ok = read_video_pictures(
       options.video, summary,
-      [&](int, const video::Screen& screen) {
+      [&](int number, const video::Screen& screen) {
+        if (number < wanted) return true;
         first = scaled_picture(screen, summary.palette, options.scale);
         return false;
       },
       error);
   if (!ok) return fail(options.video + ": " + error);
+  if (!first && summary.frames > 0 && options.frame >= 0) {
+    return fail("--frame " + std::to_string(options.frame) + ": " + options.video +
+                    " holds frames 0 to " + std::to_string(summary.frames - 1),
+                exit_usage);
+  }
   if (!first) return fail(options.video + ": no frames to export");
-  if (!platform::write_png(options.output, *first, error)) return fail(error);
+  if (!write_picture_output(options.output, *first, error)) return fail(error);
   return exit_success;
 }
 
@@ -129,7 +139,7 @@ int export_frames(const ExportOptions& options) {
     return fail("cannot make the directory " + options.frames +
                 (ec ? ": " + ec.message() : std::string(": a file of that name is in the way")));
   }
-  Progress progress(options.video);
+  Progress progress(options);
   std::string write_error;
   const bool ok = read_video_pictures(
       options.video, summary,
@@ -165,7 +175,7 @@ int export_ffmpeg(const ExportOptions& options, double fps) {
   FfmpegPipe pipe;
   VideoSummary summary;
   bool started = false;
-  Progress progress(options.video);
+  Progress progress(options);
   const bool ok = read_video_pictures(
       options.video, summary,
       [&](int number, const video::Screen& screen) {
@@ -195,11 +205,22 @@ int run_export(const ExportOptions& options) {
     return fail("export takes either -o OUT.gif|OUT.png|OUT.mp4|OUT.webm or --frames DIR",
                 exit_usage);
   }
-  const Format format = options.frames.empty() ? format_of(options.output) : Format::frames;
+  const bool to_stdout = is_standard_stream(options.output);
+  if ((options.frame >= 0 || to_stdout) &&
+      !(to_stdout || format_of(options.output) == Format::png)) {
+    return fail("--frame N writes one PNG picture: -o OUT.png, or -o - for standard output",
+                exit_usage);
+  }
+  if (to_stdout && options.frame < 0) {
+    return fail("-o - writes one frame as PNG: give --frame N (0 for the first)", exit_usage);
+  }
+  const Format format = options.frames.empty()
+                            ? (to_stdout ? Format::png : format_of(options.output))
+                            : Format::frames;
   if (format == Format::unknown) {
     return fail(options.output + ": the output must end in .gif, .png, .mp4 or .webm", exit_usage);
   }
-  if (format != Format::frames) {
+  if (format != Format::frames && !to_stdout) {
     if (const auto refusal = refused_output(options.output, output_kind(format), {options.video})) {
       return fail(*refusal, exit_usage);
     }

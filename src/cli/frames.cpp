@@ -158,6 +158,7 @@ int run_frames(const FramesOptions& options) {
       !write_picture(options.picture, *screen, environment.chart, error)) {
     return fail(error);
   }
+  if (options.quiet) return exit_success;
   std::cout << file << ": run"
             << (static_cast<std::size_t>(end) < document.lines.size()
                     ? " to END in line " + std::to_string(end + 1)

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   // Named here, not after argv[0]: usage lines show the command as it is typed.
   CLI::App app{"Korvand 3D: describe 3D objects and animations, compile them to videos.",
                "korvand"};
-  app.set_version_flag("--version", version_text());
+  app.set_version_flag("-V,--version", version_text());
   app.footer(
       "Examples:\n  korvand init work && cd work && korvand      the interactive program\n"
       "  korvand check ORBIT.WNM.txt                  every fault as FILE:LINE:COLUMN: reason\n"
@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
       korvand::cli::add_display_command(app), korvand::cli::add_compile_command(app),
       korvand::cli::add_frames_command(app),  korvand::cli::add_info_command(app),
       korvand::cli::add_export_command(app),  korvand::cli::add_play_command(app),
-      korvand::cli::add_doc_command(app),     korvand::cli::add_config_command(app)};
+      korvand::cli::add_doc_command(app),     korvand::cli::add_config_command(app),
+      korvand::cli::add_help_command(app)};
   app.require_subcommand(0, 1);
 
   try {

@@ -3,8 +3,11 @@
 #include "runners/animation_frame.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <memory>
 
 #include "language/codes.h"
+#include "render/render_target.h"
 
 namespace korvand::runners::detail {
 namespace {
@@ -67,6 +70,42 @@ bool keeps_to_itself(std::span<const std::string> source) {
   return true;
 }
 
+// Whether any token of the section is one of codes, or with assignments a global's name before
+// "=" (a comparison looks the same and is taken as one too); true too when the section does not
+// tokenise.
+bool holds_any(std::span<const std::string> source, std::initializer_list<std::uint8_t> codes,
+               bool assignments) {
+  QuietChannel channel;
+  const std::vector<language::DetailLine> lines = tokenize_section(source, channel);
+  if (channel.key_waiting()) return true;
+  for (const language::DetailLine& line : lines) {
+    for (std::size_t i = 0; i < line.tokens.size(); ++i) {
+      const std::uint8_t code = line.tokens[i].code;
+      if (std::find(codes.begin(), codes.end(), code) != codes.end()) return true;
+      if (assignments && code == language::code::name && i + 1 < line.tokens.size() &&
+          line.tokens[i + 1].code == language::symbol::equal) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// What drawing may do to the state: define or change globals, draw random numbers.
+bool draws_apart_from_state(std::span<const std::string> source) {
+  return !holds_any(
+      source, {language::keyword::set, language::keyword::randomize, language::code::rnd}, true);
+}
+
+// What reads the picture or the depth memory, which are empty when nothing is drawn.
+bool reads_no_picture(std::span<const std::string> source) {
+  return !holds_any(
+      source,
+      {language::keyword::pixel, language::keyword::zbuffer, language::keyword::distance,
+       language::keyword::compass, language::keyword::mouse},
+      false);
+}
+
 }  // namespace
 
 std::size_t draw_animation_frame(const AnimationJob& job, const std::filesystem::path& work,
@@ -93,6 +132,50 @@ bool frames_may_run_apart(const AnimationJob& job, const std::filesystem::path& 
     }
   }
   return true;
+}
+
+bool state_without_drawing(const AnimationJob& job, const std::filesystem::path& work) {
+  if (!frames_may_run_apart(job, work) || !reads_no_picture(job.camera_lines) ||
+      !draws_apart_from_state(job.light_lines)) {
+    return false;
+  }
+  for (std::size_t index = 0; !is_end_of_entries(job, index); ++index) {
+    const CompileEntry& entry = job.objects[index];
+    if (!reads_no_picture(entry.action_lines)) return false;
+    QuietChannel channel;
+    const std::optional<RunObject> object = load_compile_object(entry.name, work, channel);
+    if (!object || channel.key_waiting()) return false;
+    for (const ObjectPart& part : object->parts) {
+      if (!draws_apart_from_state(part.lines)) return false;
+    }
+  }
+  return true;
+}
+
+void skip_frames(const AnimationJob& job, const std::filesystem::path& work,
+                 const RunnerEnvironment& environment, const language::DrawState& draw_state,
+                 language::AnimationGlobals& globals, language::RandomGenerator& random,
+                 int& counter, float& time, int until, platform::BreakChannel& channel) {
+  const std::unique_ptr<render::RenderTarget> scratch = render::make_render_target();
+  if (!scratch) return;
+  const std::atomic<unsigned> never_stopped{0};
+  auto next = std::make_unique<language::AnimationGlobals>();
+  while (counter < until && !channel.key_waiting()) {
+    *next = globals;
+    next->time = time;
+    next->count = static_cast<std::int16_t>(counter);
+    FrameChannel frame_channel(never_stopped, 0);
+    language::DrawState state = draw_state;
+    language::RunContext context{frame_channel, scratch->screen, random};
+    render::CameraView camera;
+    FrameContext frame{state, context, *scratch, camera, *next, environment, false};
+    draw_animation_frame(job, work, frame);
+    if (frame_channel.code()) return;
+    globals = *next;
+    random = context.random;
+    time = static_cast<float>(double{time} + job.increment);
+    ++counter;
+  }
 }
 
 void finish_outcome(CompileOutcome& outcome, const AnimationJob& job, std::uint64_t started,

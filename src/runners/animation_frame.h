@@ -42,10 +42,10 @@ class FrameChannel : public platform::BreakChannel {
 };
 
 // The frames from start.first_frame on, drawn on threads (at least 2) and written strictly in
-// order, for the same file as compile_frames draws one after another. globals and random hold
-// the state the first frame starts from.
+// order, for the same file as compile_frames draws one after another. time, globals and random
+// hold the state the first frame starts from.
 CompileOutcome compile_frames_on_threads(const AnimationJob& job, const CompileStart& start,
-                                         const CompileDirectories& directories,
+                                         float time, const CompileDirectories& directories,
                                          const RunnerEnvironment& environment,
                                          language::DrawState& draw_state,
                                          platform::BreakChannel& channel, const CompileHooks& hooks,
@@ -55,6 +55,19 @@ CompileOutcome compile_frames_on_threads(const AnimationJob& job, const CompileS
 // Whether the frames may be drawn on threads: false when a line writes a data file (a later
 // frame could read it) or stops to ask (DIAGNOSE), in any section or object file of the job.
 bool frames_may_run_apart(const AnimationJob& job, const std::filesystem::path& work);
+
+// Whether a frame run without drawing leaves the next frame the state the drawn frame leaves:
+// no part or light line can change a global or draw a random number, no camera or action line
+// reads the picture, and the frames may run apart.
+bool state_without_drawing(const AnimationJob& job, const std::filesystem::path& work);
+
+// Runs frames counter up to (not including) until without drawing, advancing counter, time,
+// globals and random over each. Stops before a frame that raises a code, which then belongs to
+// the frame drawn in full; draw_state is left as it was.
+void skip_frames(const AnimationJob& job, const std::filesystem::path& work,
+                 const RunnerEnvironment& environment, const language::DrawState& draw_state,
+                 language::AnimationGlobals& globals, language::RandomGenerator& random,
+                 int& counter, float& time, int until, platform::BreakChannel& channel);
 
 // The elapsed time and the break's place, as both ways of compiling report them.
 void finish_outcome(CompileOutcome& outcome, const AnimationJob& job, std::uint64_t started,

@@ -38,6 +38,10 @@ CompileStart prepare_existing_video(const std::filesystem::path& path, int frame
   return {frames_in_file, total};
 }
 
+bool skips_without_drawing(const AnimationJob& job, const std::filesystem::path& work) {
+  return detail::state_without_drawing(job, work);
+}
+
 CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start,
                               const CompileDirectories& directories,
                               const RunnerEnvironment& environment, language::DrawState& draw_state,
@@ -54,18 +58,25 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
   if (start.first_frame > 0) {
     load_compile_state(*globals, job.video_name, directories.start, channel);
   }
+  if (start.first_frame == 0) preset_globals(*globals, job.globals);
   language::RunContext context{channel, {}, {}};
   language::seed_random(context.random, 1);  // once for the whole compile
-
-  if (threads > 1 && job.frames - start.first_frame > 1 && !channel.key_waiting() &&
-      detail::frames_may_run_apart(job, directories.work)) {
-    return detail::compile_frames_on_threads(job, start, directories, environment, draw_state,
-                                             channel, hooks, *globals, context.random, threads);
-  }
 
   float time =
       static_cast<float>(static_cast<double>(start.first_frame) * job.increment) + job.start_time;
   int counter = start.first_frame;
+  if (start.first_written > counter && skips_without_drawing(job, directories.work)) {
+    detail::skip_frames(job, directories.work, environment, draw_state, *globals, context.random,
+                        counter, time, start.first_written, channel);
+  }
+
+  if (threads > 1 && job.frames - counter > 1 && !channel.key_waiting() &&
+      detail::frames_may_run_apart(job, directories.work)) {
+    const CompileStart from{counter, start.total, start.first_written};
+    return detail::compile_frames_on_threads(job, from, time, directories, environment, draw_state,
+                                             channel, hooks, *globals, context.random, threads);
+  }
+
   std::size_t object_index = 0;
   while (counter < job.frames) {
     if (channel.key_waiting()) break;
@@ -81,7 +92,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
       if (!channel.key_waiting()) {
         object_index = detail::draw_animation_frame(job, directories.work, frame);
       }
-      if (!channel.key_waiting()) {
+      if (!channel.key_waiting() && counter >= start.first_written) {
         if (hooks.frame_drawn) hooks.frame_drawn(counter, target->screen);
         outcome.total += video::write_key_frame(target->screen, job.chart, video_path, channel);
         if (!channel.key_waiting()) {

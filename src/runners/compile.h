@@ -75,6 +75,7 @@ struct AnimationJob {
   float increment = 0.0f;
   int frames = 0;
   video::Palette chart{};
+  std::vector<GlobalPreset> globals;  // defined before frame 0
 };
 
 struct CompileDirectories {
@@ -97,6 +98,9 @@ enum class ExistingVideo {
 struct CompileStart {
   int first_frame = 0;
   std::uint32_t total = 0;
+  // Frames below it are computed only for the state they leave the next one, and not written:
+  // the frames from it on are those of the whole compile.
+  int first_written = 0;
 };
 
 // Applies the answer to a file of frames_in_file frames and total bytes. Continuing and
@@ -131,6 +135,11 @@ struct CompileOutcome {
 // leave, and the compile goes one frame at a time where that state cannot be known in advance.
 // The channel is then asked only from the calling thread, and the frame_drawn hook is called
 // there, in order.
+// Whether the frames before start.first_written are run without drawing (their camera and action
+// details alone, a small part of the work) rather than drawn in full and left unwritten: true when
+// no part or light line can change the state the next frame starts from.
+bool skips_without_drawing(const AnimationJob& job, const std::filesystem::path& work);
+
 CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start,
                               const CompileDirectories& directories,
                               const RunnerEnvironment& environment, language::DrawState& draw_state,

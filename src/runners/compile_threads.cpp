@@ -192,7 +192,7 @@ constexpr std::chrono::milliseconds poll_interval{20};
 }  // namespace
 
 CompileOutcome compile_frames_on_threads(const AnimationJob& job, const CompileStart& start,
-                                         const CompileDirectories& directories,
+                                         float time, const CompileDirectories& directories,
                                          const RunnerEnvironment& environment,
                                          language::DrawState& draw_state,
                                          platform::BreakChannel& channel, const CompileHooks& hooks,
@@ -203,8 +203,6 @@ CompileOutcome compile_frames_on_threads(const AnimationJob& job, const CompileS
   outcome.total = start.total;
   const std::filesystem::path video_path = directories.video / video_file_name(job.video_name);
 
-  float time =
-      static_cast<float>(static_cast<double>(start.first_frame) * job.increment) + job.start_time;
   int counter = start.first_frame;
   std::size_t object_index = 0;
 
@@ -259,11 +257,13 @@ CompileOutcome compile_frames_on_threads(const AnimationJob& job, const CompileS
 
     // From here as one frame after another.
     const render::Screen& screen = result->target->screen;
-    if (hooks.frame_drawn) hooks.frame_drawn(counter, screen);
-    outcome.total += video::write_key_frame(screen, job.chart, video_path, channel);
-    if (!channel.key_waiting()) {
-      ++outcome.frames_written;
-      save_compile_state(result->globals, job.video_name, directories.start);
+    if (counter >= start.first_written) {
+      if (hooks.frame_drawn) hooks.frame_drawn(counter, screen);
+      outcome.total += video::write_key_frame(screen, job.chart, video_path, channel);
+      if (!channel.key_waiting()) {
+        ++outcome.frames_written;
+        save_compile_state(result->globals, job.video_name, directories.start);
+      }
     }
     time = next_time(time, job.increment);
     ++counter;

@@ -25,11 +25,13 @@ void draw_object(DisplayJob& job, FrameContext& frame) {
 
 DisplayOutcome display_picture(DisplayJob& job, const RunnerEnvironment& environment,
                                language::DrawState& draw_state, platform::BreakChannel& channel,
-                               const std::function<std::uint64_t()>& milliseconds) {
+                               const std::function<std::uint64_t()>& milliseconds,
+                               std::span<const GlobalPreset> globals_given) {
   const std::uint64_t started = milliseconds ? milliseconds() : 0;
   DisplayOutcome outcome;
   std::unique_ptr<render::RenderTarget> target = render::make_render_target();
   auto globals = std::make_unique<language::AnimationGlobals>();
+  preset_globals(*globals, globals_given);
   render::CameraView camera;
   if (!target) channel.raise(21);
   if (!channel.key_waiting() && target) {

@@ -35,6 +35,7 @@ inline constexpr std::string_view any_key_text = "<ANY KEY>";
 
 DisplayOutcome display_picture(DisplayJob& job, const RunnerEnvironment& environment,
                                language::DrawState& draw_state, platform::BreakChannel& channel,
-                               const std::function<std::uint64_t()>& milliseconds);
+                               const std::function<std::uint64_t()>& milliseconds,
+                               std::span<const GlobalPreset> globals = {});
 
 }  // namespace korvand::runners

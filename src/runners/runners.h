@@ -49,6 +49,16 @@ inline bool is_divider_name(std::string_view name) {
   return !name.empty() && name.front() == divider_character;
 }
 
+// A global given from outside before the first frame, defined as SET NAME = VALUE would
+// define it: once, so that the details' own SET of the name then leaves it alone.
+struct GlobalPreset {
+  std::string name;  // 1 to 12 letters or digits, the first a letter
+  float value = 0.0f;
+};
+// Defines each preset not defined yet, the name in upper case; never fills the last slot, whose
+// definition the details report as an overflow.
+void preset_globals(language::AnimationGlobals& globals, std::span<const GlobalPreset> presets);
+
 // What one frame is made with, none of it owned here. run.screen should be target's screen.
 struct FrameContext {
   language::DrawState& draw_state;
