@@ -45,6 +45,9 @@ int run_doc_export(const DocOptions& options) {
   if (const auto problem = unreadable(options.input)) return fail(options.input + ": " + *problem);
   const auto bytes = platform::read_file(options.input, max_input_bytes);
   if (!bytes) return fail(options.input + ": cannot be read");
+  if (const auto other = not_a_document(options.input, *bytes)) {
+    return fail(options.input + ": " + *other);
+  }
   std::string text, error;
   if (!documents::document_to_text(*kind, *bytes, text, error)) {
     return fail(options.input + ": " + error);
@@ -68,6 +71,9 @@ int run_doc_import(const DocOptions& options) {
   if (const auto problem = unreadable(options.input)) return fail(options.input + ": " + *problem);
   const auto text = platform::read_file(options.input, max_input_bytes);
   if (!text) return fail(options.input + ": cannot be read");
+  if (const auto other = not_a_document(options.input, *text)) {
+    return fail(options.input + ": " + *other);
+  }
   documents::DocumentKind kind{};
   std::vector<std::uint8_t> bytes;
   int line = 0;

@@ -78,6 +78,10 @@ bool read_source(const fs::path& path, SourceDocument& source, std::string& mess
     message = file + ": cannot be read";
     return false;
   }
+  if (const auto other = not_a_document(path, *bytes)) {
+    message = file + ": " + *other;
+    return false;
+  }
   if (const auto kind = documents::document_kind(path)) {
     source.kind = *kind;
     source.bytes = *bytes;

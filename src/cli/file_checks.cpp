@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "documents/document_text.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
@@ -75,7 +76,54 @@ std::optional<std::string> wrong_extension(const fs::path& output, OutputKind ki
          ": give a name ending in " + std::string(names.extension);
 }
 
+bool starts_with(std::span<const std::uint8_t> bytes, std::string_view prefix, std::size_t at = 0) {
+  return bytes.size() >= at + prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+// The version and the zeros of a video file's header, with room for its palette.
+bool video_header(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t header_and_palette = 784;
+  if (bytes.size() < header_and_palette || bytes[0] != 2 || bytes[1] != 0) return false;
+  return std::all_of(bytes.begin() + 2, bytes.begin() + 16, [](std::uint8_t b) { return b == 0; });
+}
+
+// Text holds no NUL and no control characters but tab, line feed, form feed and carriage return.
+bool binary(std::span<const std::uint8_t> bytes) {
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 1u << 16);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t b = bytes[i];
+    if (b < 0x20 && b != '\t' && b != '\n' && b != '\f' && b != '\r') return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::string> not_a_document(const fs::path& path,
+                                          std::span<const std::uint8_t> bytes) {
+  const std::string players = "; korvand info/play/export read it";
+  if (upper(path.extension().string()) == ".VDO" || video_header(bytes)) {
+    return "a video, not a document" + players;
+  }
+  if (starts_with(bytes, "\x89PNG\r\n\x1a\n")) return std::string("a PNG picture, not a document");
+  if (starts_with(bytes, "GIF8")) return std::string("a GIF picture, not a document");
+  if (starts_with(bytes, "ftyp", 4)) return std::string("an MP4 video, not a document");
+  if (starts_with(bytes, "\x1a\x45\xdf\xa3")) return std::string("a WebM video, not a document");
+  const auto kind = documents::document_kind(path);
+  if (kind && starts_with(bytes, "korvand ")) {
+    const std::string extension = "." + std::string(documents::kind_extension(*kind));
+    return "the text form of a document, not a " + extension + " file: name it " +
+           path.filename().string() + ".txt (korvand doc import makes the " + extension + ")";
+  }
+  if (!kind && binary(bytes)) {
+    return std::string(
+        "not a document's text form but a binary file (korvand doc export writes the text of a "
+        ".WBJ, .WNM or .WVF)");
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> refused_output(const fs::path& output, OutputKind kind,
                                           std::initializer_list<fs::path> inputs) {
