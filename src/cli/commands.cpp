@@ -103,10 +103,11 @@ Subcommand add_compile_command(CLI::App& parent) {
 
 Subcommand add_display_command(CLI::App& parent) {
   auto options = std::make_shared<DisplayOptions>();
-  auto* app = parent.add_subcommand("display", "draw an object (.WBJ) into a PNG picture");
+  auto* app = parent.add_subcommand("display", "draw an object (.WBJ) into a PNG or GIF picture");
   app->add_option("OBJECT", options->object, "the object document")->required();
   app->add_option("-o,--output", options->picture,
-                  "the picture (default: OBJECT with the extension .png)");
+                  "the picture, PICTURE.png or PICTURE.gif (default: OBJECT with the extension "
+                  ".png)");
   app->add_flag("--store", options->store, "also keep the display image in the document");
   describe(app, "korvand display GLOBE.WBJ -o globe.png",
            "the object has faults or its details stopped with an error");

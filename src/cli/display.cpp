@@ -1,5 +1,6 @@
 // korvand display OBJECT [-o PICTURE.png] [--store]: the object display to a PNG file.
 
+#include <cctype>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "cli/document_input.h"
 #include "cli/document_places.h"
 #include "cli/file_checks.h"
+#include "cli/gif_writer.h"
 #include "cli/interrupt.h"
 #include "cli/run_messages.h"
 #include "cli/video_frames.h"
@@ -51,11 +53,18 @@ int report_break(const InterruptChannel& channel, const language::DrawState& sta
   return exit_failure;
 }
 
+bool is_gif(const fs::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".gif";
+}
+
 bool write_picture(const fs::path& path, const video::VideoFrame& image,
                    const environment::ColorChart& chart, std::string& error) {
   video::Screen screen{};
   video::draw_video_frame(screen, image);
-  return platform::write_png(path, scaled_picture(screen, chart, 1), error);
+  const platform::IndexedImage picture = scaled_picture(screen, chart, 1);
+  return is_gif(path) ? write_gif(path, picture, error) : platform::write_png(path, picture, error);
 }
 
 }  // namespace
@@ -82,7 +91,8 @@ int run_display(const DisplayOptions& options) {
 
   fs::path picture = options.picture;
   if (picture.empty()) picture = object.parent_path() / (document_stem(object) + ".png");
-  if (const auto refusal = refused_output(picture, OutputKind::png, {object})) {
+  if (const auto refusal =
+          refused_output(picture, is_gif(picture) ? OutputKind::gif : OutputKind::png, {object})) {
     return fail(*refusal, exit_usage);
   }
 
