@@ -144,9 +144,19 @@ Subcommand add_export_command(CLI::App& parent) {
   auto* frames =
       app->add_option("--frames", options->frames, "a PNG picture per frame in this directory");
   output->excludes(frames);
+  // A GIF holds delays of 1/100 s, so rates beyond 100 cannot be kept anyway.
+  const CLI::Validator frame_rate(
+      [](std::string& text) {
+        double rate = 0;
+        const bool number = CLI::detail::lexical_cast(text, rate);
+        return number && rate >= 0.1 && rate <= 100
+                   ? std::string()
+                   : "frames a second from 0.1 to 100, not " + text;
+      },
+      "0.1 to 100");
   app->add_option("--fps", options->fps,
                   "frames a second (default: the \"Playback speed\" setting)")
-      ->check(CLI::PositiveNumber);
+      ->check(frame_rate);
   app->add_option("--scale", options->scale, "enlarge K times, pixel by pixel (default 1)")
       ->check(CLI::Range(1, 16));
   describe(app, "korvand export ORBIT.VDO -o orbit.gif --scale 2",

@@ -99,6 +99,22 @@ bool binary(std::span<const std::uint8_t> bytes) {
   return false;
 }
 
+// "cannot write DIR/NAME: the directory DIR does not exist", when it does not.
+std::optional<std::string> missing_directory(const fs::path& output) {
+  const fs::path directory = output.parent_path();
+  if (directory.empty()) return std::nullopt;
+  std::error_code ec;
+  const fs::file_status status = fs::status(directory, ec);
+  if (status.type() == fs::file_type::not_found) {
+    return "cannot write " + output.string() + ": the directory " + directory.string() +
+           " does not exist";
+  }
+  if (!ec && status.type() != fs::file_type::directory) {
+    return "cannot write " + output.string() + ": " + directory.string() + " is not a directory";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> not_a_document(const fs::path& path,
@@ -141,6 +157,7 @@ std::optional<std::string> refused_output(const fs::path& output, OutputKind kin
     }
   }
   if (auto wrong = wrong_extension(output, kind)) return wrong;
+  if (auto missing = missing_directory(output)) return missing;
   // A link is saved through to its file; anything else but a regular file is never replaced.
   if (std::string error; !platform::save_target(output, error)) return error;
   return std::nullopt;
@@ -160,6 +177,10 @@ std::optional<std::string> unreadable(const fs::path& path) {
 }
 
 bool video_output_possible(const fs::path& video, std::string& error) {
+  if (const auto missing = missing_directory(video)) {
+    error = *missing;
+    return false;
+  }
   const auto target = platform::save_target(video, error);
   if (!target) return false;
   struct stat info {};
