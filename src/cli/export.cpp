@@ -225,7 +225,7 @@ int run_export(const ExportOptions& options) {
 
 std::string frame_file_name(int number) {
   std::ostringstream name;
-  name << "frame" << std::setw(4) << std::setfill('0') << number + 1 << ".png";
+  name << "frame" << std::setw(4) << std::setfill('0') << number << ".png";
   return name.str();
 }
 

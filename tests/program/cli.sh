@@ -51,7 +51,7 @@ expect "export gif" 0 "" -- "$korvand" export FILM.VDO -o film.gif --fps 5 --sca
 expect "export png" 0 "" -- "$korvand" export FILM.VDO -o first.png
 [ "$(head -c 4 first.png | tail -c 3)" = "PNG" ] || fail "first.png is no PNG"
 expect "export frames" 0 "" -- "$korvand" export FILM.VDO --frames pictures
-[ "$(ls pictures)" = "$(printf 'frame0001.png\nframe0002.png')" ] || fail "frames: $(ls pictures)"
+[ "$(ls pictures)" = "$(printf 'frame0000.png\nframe0001.png')" ] || fail "frames: $(ls pictures)"
 
 # The first GIF frame as ImageMagick decodes it, against the video's first picture.
 if command -v identify >/dev/null && command -v convert >/dev/null; then

@@ -111,7 +111,7 @@ TAN domain in UTF-8             |                                          | kor
 SIGTERM stops a compile         | touch .korvand.var.tmp5                  | stop TERM BOUNCE.VDO compile BOUNCE.WNM    | 1 | interrupted after [0-9]+ of 40 frames       | no_temporaries && continues_alike
 SIGHUP stops a compile          |                                          | stop HUP BOUNCE.VDO compile BOUNCE.WNM     | 1 | interrupted after [0-9]+ of 40 frames       | continues_alike
 SIGINT at once                  |                                          | stop INT start compile BOUNCE.WNM          | 1 | interrupted after [0-9]+ of 40 frames       | continues_alike
-SIGTERM ends an export at once  |                                          | stop TERM f/frame0001.png export BOUNCE.REF --frames f --scale 8 | 143 | | [ ! -e f/frame0040.png ]
+SIGTERM ends an export at once  |                                          | stop TERM f/frame0001.png export BOUNCE.REF --frames f --scale 8 | 143 | | [ ! -e f/frame0039.png ]
 TABLE
 
 finish
