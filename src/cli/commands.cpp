@@ -157,10 +157,14 @@ Subcommand add_export_command(CLI::App& parent) {
   app->add_option("--fps", options->fps,
                   "frames a second (default: the \"Playback speed\" setting)")
       ->check(frame_rate);
-  app->add_option("--scale", options->scale, "enlarge K times, pixel by pixel (default 1)")
+  app->add_option("--scale", options->scale,
+                  "enlarge K times, pixel by pixel (default 4 for MP4 and WebM, else 1)")
       ->check(CLI::Range(1, 16));
   describe(app, "korvand export ORBIT.VDO -o orbit.gif --scale 2",
-           "the video cannot be read or the output cannot be written");
+           "the video cannot be read or the output cannot be written",
+           "GIF and PNG keep every pixel. MP4 (H.264) and WebM (VP9) are coded losslessly in "
+           "4:4:4 colour, so that the pixels stay sharp; a few players (some browsers) show only "
+           "4:2:0 video.");
   return {app, [options] { return run_export(*options); }};
 }
 

@@ -51,7 +51,7 @@ struct ExportOptions {
   std::string output;
   std::string frames;
   double fps = 0;
-  int scale = 1;
+  int scale = 0;  // 0: not given, 4 for MP4 and WebM, else 1
 };
 
 struct FramesOptions {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
@@ -53,6 +54,20 @@ OutputKind output_kind(Format format) {
   }
 }
 
+// What an export wrote, for its summary.
+struct Exported {
+  int frames = 0;
+  int width = 0;
+  int height = 0;
+  std::string output;  // as the summary names it
+};
+
+void note_picture(Exported& done, const platform::IndexedImage& image) {
+  ++done.frames;
+  done.width = image.width;
+  done.height = image.height;
+}
+
 // "frame N of M" on stderr while a long export runs, only when stderr is a terminal.
 class Progress {
  public:
@@ -78,7 +93,7 @@ class Progress {
   int frames_ = 0;
 };
 
-int export_gif(const ExportOptions& options, double fps) {
+int export_gif(const ExportOptions& options, double fps, Exported& done) {
   std::unique_ptr<GifEncoder> encoder;
   VideoSummary summary;
   std::string error;
@@ -88,6 +103,7 @@ int export_gif(const ExportOptions& options, double fps) {
       [&](int number, const video::Screen& screen) {
         progress.frame(number);
         const auto image = scaled_picture(screen, summary.palette, options.scale);
+        note_picture(done, image);
         if (!encoder) {
           encoder = std::make_unique<GifEncoder>(image.width, image.height, image.palette,
                                                  gif_delay(fps));
@@ -103,7 +119,7 @@ int export_gif(const ExportOptions& options, double fps) {
   return exit_success;
 }
 
-int export_png(const ExportOptions& options) {
+int export_png(const ExportOptions& options, Exported& done) {
   VideoSummary summary;
   std::optional<platform::IndexedImage> first;
   std::string error;
@@ -117,10 +133,11 @@ int export_png(const ExportOptions& options) {
   if (!ok) return fail(options.video + ": " + error);
   if (!first) return fail(options.video + ": no frames to export");
   if (!platform::write_png(options.output, *first, error)) return fail(error);
+  note_picture(done, *first);
   return exit_success;
 }
 
-int export_frames(const ExportOptions& options) {
+int export_frames(const ExportOptions& options, Exported& done) {
   VideoSummary summary;
   std::string error;
   std::error_code ec;
@@ -140,18 +157,22 @@ int export_frames(const ExportOptions& options) {
           write_error = *refusal;
           return false;
         }
-        return platform::write_png(picture, scaled_picture(screen, summary.palette, options.scale),
-                                   write_error);
+        const auto image = scaled_picture(screen, summary.palette, options.scale);
+        if (!platform::write_png(picture, image, write_error)) return false;
+        note_picture(done, image);
+        return true;
       },
       error);
   if (!ok) return fail(options.video + ": " + error);
   // The pictures before the one that failed stay: each is whole.
   if (!write_error.empty()) return fail(write_error);
   if (summary.frames == 0) return fail(options.video + ": no frames to export");
+  done.output = (fs::path(options.frames) / frame_file_name(0)).string();
+  if (done.frames > 1) done.output += " to " + frame_file_name(done.frames - 1);
   return exit_success;
 }
 
-int export_ffmpeg(const ExportOptions& options, double fps) {
+int export_ffmpeg(const ExportOptions& options, double fps, Exported& done) {
   const auto program = find_program("ffmpeg");
   if (!program) {
     return fail(
@@ -171,6 +192,7 @@ int export_ffmpeg(const ExportOptions& options, double fps) {
       [&](int number, const video::Screen& screen) {
         progress.frame(number);
         const auto image = scaled_picture(screen, summary.palette, options.scale);
+        note_picture(done, image);
         if (!started) {
           if (!pipe.start(*program, save.temporary(), format_of(options.output) == Format::webm,
                           image.width, image.height, fps, error)) {
@@ -188,9 +210,18 @@ int export_ffmpeg(const ExportOptions& options, double fps) {
   return exit_success;
 }
 
+std::string seconds_since(std::chrono::steady_clock::time_point start) {
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(1) << elapsed.count() << " s";
+  return text.str();
+}
+
 }  // namespace
 
-int run_export(const ExportOptions& options) {
+int run_export(const ExportOptions& given) {
+  const auto start = std::chrono::steady_clock::now();
+  ExportOptions options = given;
   if (options.output.empty() == options.frames.empty()) {
     return fail("export takes either -o OUT.gif|OUT.png|OUT.mp4|OUT.webm or --frames DIR",
                 exit_usage);
@@ -204,6 +235,8 @@ int run_export(const ExportOptions& options) {
       return fail(*refusal, exit_usage);
     }
   }
+  // Video coding blurs single pixels less the larger they are; the others keep every pixel.
+  if (options.scale == 0) options.scale = format == Format::mp4 || format == Format::webm ? 4 : 1;
   double fps = options.fps;
   if (fps <= 0) {
     const auto environment = load_settings();
@@ -211,16 +244,31 @@ int run_export(const ExportOptions& options) {
         environment::setting_integer(environment, environment::Setting::playback_speed);
     fps = speed > 0 ? speed : standard_frames_per_second;
   }
+  Exported done;
+  done.output = options.output;
+  int status = exit_success;
   switch (format) {
     case Format::gif:
-      return export_gif(options, fps);
+      status = export_gif(options, fps, done);
+      break;
     case Format::png:
-      return export_png(options);
+      status = export_png(options, done);
+      break;
     case Format::frames:
-      return export_frames(options);
+      status = export_frames(options, done);
+      break;
     default:
-      return export_ffmpeg(options, fps);
+      status = export_ffmpeg(options, fps, done);
+      break;
   }
+  if (status != exit_success) return status;
+  std::cout << options.video << ": "
+            << (format == Format::png
+                    ? std::string("frame 0")
+                    : std::to_string(done.frames) + (done.frames == 1 ? " frame" : " frames"))
+            << " → " << done.output << " (scale " << options.scale << ", " << done.width << " × "
+            << done.height << ") in " << seconds_since(start) << "\n";
+  return finish_output(exit_success);
 }
 
 std::string frame_file_name(int number) {
