@@ -71,7 +71,7 @@ int run_doc_import(const DocOptions& options) {
   if (const auto problem = unreadable(options.input)) return fail(options.input + ": " + *problem);
   const auto text = platform::read_file(options.input, max_input_bytes);
   if (!text) return fail(options.input + ": cannot be read");
-  if (const auto other = not_a_document(options.input, *text)) {
+  if (const auto other = not_a_document(options.input, *text, true)) {
     return fail(options.input + ": " + *other);
   }
   documents::DocumentKind kind{};

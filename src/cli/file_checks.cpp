@@ -117,8 +117,8 @@ std::optional<std::string> missing_directory(const fs::path& output) {
 
 }  // namespace
 
-std::optional<std::string> not_a_document(const fs::path& path,
-                                          std::span<const std::uint8_t> bytes) {
+std::optional<std::string> not_a_document(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                          bool text) {
   const std::string players = "; korvand info/play/export read it";
   if (upper(path.extension().string()) == ".VDO" || video_header(bytes)) {
     return "a video, not a document" + players;
@@ -127,7 +127,7 @@ std::optional<std::string> not_a_document(const fs::path& path,
   if (starts_with(bytes, "GIF8")) return std::string("a GIF picture, not a document");
   if (starts_with(bytes, "ftyp", 4)) return std::string("an MP4 video, not a document");
   if (starts_with(bytes, "\x1a\x45\xdf\xa3")) return std::string("a WebM video, not a document");
-  const auto kind = documents::document_kind(path);
+  const auto kind = text ? std::nullopt : documents::document_kind(path);
   if (kind && starts_with(bytes, "korvand ")) {
     const std::string extension = "." + std::string(documents::kind_extension(*kind));
     return "the text form of a document, not a " + extension + " file: name it " +

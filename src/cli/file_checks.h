@@ -29,9 +29,10 @@ std::optional<std::string> unreadable(const std::filesystem::path& path);
 
 // What a file given as a document is instead, by its bytes (and a .VDO by its name), as the
 // reason after "FILE: " ("a video, not a document; ..."); nothing when it may be a document. A
-// name with a document's extension is a document file; any other name, its text form.
+// name with a document's extension is a document file, any other name (or any, with text) its
+// text form.
 std::optional<std::string> not_a_document(const std::filesystem::path& path,
-                                          std::span<const std::uint8_t> bytes);
+                                          std::span<const std::uint8_t> bytes, bool text = false);
 
 // For a compile, before the first frame is computed: whether the video file can be opened for
 // appending (made, when it does not exist yet). False with "cannot write PATH: reason".

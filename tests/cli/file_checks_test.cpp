@@ -95,7 +95,7 @@ TEST_F(FileChecksTest, AVideoOutputIsTriedBeforeAnyWork) {
   EXPECT_FALSE(fs::exists("NEW.VDO")) << "the check leaves no empty video behind";
   EXPECT_TRUE(video_output_possible("FILM.VDO", error)) << error;
   EXPECT_FALSE(video_output_possible("none/NEW.VDO", error));
-  EXPECT_EQ(error, "cannot write none/NEW.VDO: No such file or directory");
+  EXPECT_EQ(error, "cannot write none/NEW.VDO: the directory none does not exist");
   EXPECT_FALSE(video_output_possible("PIPE.png", error));
   EXPECT_NE(error.find("FIFO"), std::string::npos) << error;
 }

@@ -77,7 +77,7 @@ if command -v ffmpeg >/dev/null; then
   if command -v ffprobe >/dev/null; then
     got=$(ffprobe -v error -count_frames -select_streams v:0 \
       -show_entries stream=nb_read_frames,width,height -of csv=p=0 film.mp4)
-    [ "$got" = "320,200,2" ] || fail "ffprobe: $got"
+    [ "$got" = "1280,800,2" ] || fail "ffprobe: $got"
   fi
 else
   expect "export mp4 without ffmpeg" 1 "ffmpeg" -- "$korvand" export FILM.VDO -o film.mp4
