@@ -141,7 +141,14 @@ int export_frames(const ExportOptions& options, Exported& done) {
   VideoSummary summary;
   std::string error;
   std::error_code ec;
-  fs::create_directories(options.frames, ec);
+  // The directory itself is made, not the ones it would stand in: a mistyped path is told.
+  const fs::path parent = fs::path(options.frames).parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) {
+    return fail("cannot make the directory " + options.frames + ": the directory " +
+                    parent.string() + " does not exist",
+                exit_usage);
+  }
+  fs::create_directory(options.frames, ec);
   if (!fs::is_directory(options.frames)) {
     return fail("cannot make the directory " + options.frames +
                 (ec ? ": " + ec.message() : std::string(": a file of that name is in the way")));

@@ -90,6 +90,7 @@ check_rows <<'ROWS'
 2	korvand: cannot write none/b.png: the directory none does not exist	display BALL.WBJ -o none/b.png
 2	korvand: cannot write none/b.txt: the directory none does not exist	doc export BALL.WBJ -o none/b.txt
 2	korvand: cannot write TWO.png/b.png: TWO.png is not a directory	display BALL.WBJ -o TWO.png/b.png
+2	korvand: cannot make the directory none/f: the directory none does not exist	export TWO.VDO --frames none/f
 2	korvand: --fps: frames a second from 0.1 to 100, not 0 (see korvand export --help)	export TWO.VDO -o x.gif --fps 0
 2	korvand: --fps: frames a second from 0.1 to 100, not 1000 (see korvand export --help)	export TWO.VDO -o x.gif --fps 1000
 ROWS
