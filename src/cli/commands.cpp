@@ -164,7 +164,7 @@ Subcommand add_export_command(CLI::App& parent) {
            "the video cannot be read or the output cannot be written",
            "GIF and PNG keep every pixel. MP4 (H.264) and WebM (VP9) are coded losslessly in "
            "4:4:4 colour, so that the pixels stay sharp; a few players (some browsers) show only "
-           "4:2:0 video.");
+           "4:2:0 video. --frames names the pictures by COUNT: frame0000.png, frame0001.png, ...");
   return {app, [options] { return run_export(*options); }};
 }
 
