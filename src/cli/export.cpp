@@ -242,7 +242,7 @@ int run_export(const ExportOptions& given) {
       return fail(*refusal, exit_usage);
     }
   }
-  // Video coding blurs single pixels less the larger they are; the others keep every pixel.
+  // Players enlarge a small video smoothly, which blurs its pixels; pictures are shown as they are.
   if (options.scale == 0) options.scale = format == Format::mp4 || format == Format::webm ? 4 : 1;
   double fps = options.fps;
   if (fps <= 0) {
