@@ -120,7 +120,7 @@ bool check_time_details(const SourceDocument& source, const documents::Animation
                         bool& frames_told) {
   struct Field {
     TimeField field;
-    const std::string text;
+    std::string text;
     documents::TextField place;
   };
   const documents::TextMap empty;
