@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
@@ -68,10 +69,12 @@ void note_picture(Exported& done, const platform::IndexedImage& image) {
   done.height = image.height;
 }
 
-// "frame N of M" on stderr while a long export runs, only when stderr is a terminal.
+// "frame N of M" on stderr while a long export runs, only when stderr is a terminal, with the
+// rate and the time left as the compile tells them; at most ten times a second.
 class Progress {
  public:
-  explicit Progress(const std::string& video) : shown_(isatty(STDERR_FILENO) == 1) {
+  explicit Progress(const std::string& video)
+      : shown_(isatty(STDERR_FILENO) == 1), started_(std::chrono::steady_clock::now()) {
     std::uint32_t total = 0;
     frames_ = shown_ ? video::probe_video(video, total) : 0;
   }
@@ -83,7 +86,15 @@ class Progress {
 
   void frame(int number) {
     if (!shown_ || frames_ < 2) return;
-    std::cerr << "\rexport: frame " << number + 1 << " of " << frames_ << std::flush;
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && now - shown_at_ < std::chrono::milliseconds(100)) return;
+    shown_at_ = now;
+    const double seconds = std::chrono::duration<double>(now - started_).count();
+    const double rate = seconds > 0 && number > 0 ? number / seconds : 0.0;
+    const long left = rate > 0 ? std::lround((frames_ - number) / rate) : 0;
+    std::fprintf(stderr, "\rexport: frame %d of %d  %.1f frames/s  %ld:%02ld left \033[K",
+                 number + 1, frames_, rate, left / 60, left % 60);
+    std::fflush(stderr);
     drawn_ = true;
   }
 
@@ -91,6 +102,8 @@ class Progress {
   bool shown_;
   bool drawn_ = false;
   int frames_ = 0;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point shown_at_;
 };
 
 int export_gif(const ExportOptions& options, double fps, Exported& done) {
