@@ -163,8 +163,9 @@ Subcommand add_export_command(CLI::App& parent) {
   describe(app, "korvand export ORBIT.VDO -o orbit.gif --scale 2",
            "the video cannot be read or the output cannot be written",
            "GIF and PNG keep every pixel. MP4 (H.264) and WebM (VP9) are coded losslessly in "
-           "4:4:4 colour, so that the pixels stay sharp; a few players (some browsers) show only "
-           "4:2:0 video. --frames names the pictures by COUNT: frame0000.png, frame0001.png, ...");
+           "4:4:4 colour, so that the pixels stay sharp; some browsers and phones play only 4:2:0 "
+           "video, which this is not. --frames names the pictures by COUNT: frame0000.png, "
+           "frame0001.png, ...");
   return {app, [options] { return run_export(*options); }};
 }
 
