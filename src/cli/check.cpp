@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/document_places.h"
 #include "cli/file_checks.h"
+#include "cli/time_details.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
 #include "documents/document_text.h"
@@ -115,6 +116,41 @@ bool check_object_files(const SourceDocument& source, const documents::Animation
   return clean;
 }
 
+// The time details, each at its value in a text form.
+bool check_time_details(const SourceDocument& source, const documents::AnimationDocument& document,
+                        bool& frames_told) {
+  struct Field {
+    TimeField field;
+    std::string text;
+    documents::TextField place;
+  };
+  const documents::TextMap empty;
+  const documents::TextMap& map = source.map ? *source.map : empty;
+  const Field fields[] = {
+      {TimeField::start_time, documents::field_text(document.start_time), map.start_time},
+      {TimeField::time_increment, documents::field_text(document.time_increment),
+       map.time_increment},
+      {TimeField::frame_count, documents::field_text(document.frame_count), map.frame_count},
+  };
+  bool clean = true;
+  for (const Field& field : fields) {
+    const auto fault = time_detail_fault(field.field, field.text);
+    if (!fault) continue;
+    clean = false;
+    if (field.field == TimeField::frame_count) frames_told = true;
+    std::cerr << source.path.string() << ":";
+    if (field.place.line > 0) {
+      std::cerr << field.place.line << ":"
+                << field.place.column + static_cast<int>(fault->column) - 1 << ": "
+                << time_field_key(field.field);
+    } else {
+      std::cerr << " " << time_field_label(field.field);
+    }
+    std::cerr << ": " << platform::cp437_to_utf8(fault->reason) << "\n";
+  }
+  return clean;
+}
+
 bool check_animation(const SourceDocument& source, documents::AnimationDocument& document,
                      const fs::path& directory) {
   const auto& groups = document.objects;
@@ -128,10 +164,15 @@ bool check_animation(const SourceDocument& source, documents::AnimationDocument&
       source, groups, {SectionKind::camera, 0, document.camera_lines, language::check_camera_line});
   clean &= check_section(source, groups,
                          {SectionKind::light, 0, document.light_lines, language::check_light_line});
+  bool frames_told = false;
+  clean &= check_time_details(source, document, frames_told);
   clean &= check_object_files(source, document, directory);
   documents::DocumentCheck finding = documents::check_animation_document(document, directory);
-  // Missing object files are told above, with the file looked for.
-  if (finding.code == documents::animation_check::file_missing) finding = {};
+  // Missing object files and the frame count are told above, with where to look.
+  if (finding.code == documents::animation_check::file_missing ||
+      (frames_told && finding.code == documents::animation_check::frame_count)) {
+    finding = {};
+  }
   return report_finding(source, finding) && clean;
 }
 

@@ -198,10 +198,11 @@ Subcommand add_compile_command(CLI::App& parent) {
 
 Subcommand add_display_command(CLI::App& parent) {
   auto options = std::make_shared<DisplayOptions>();
-  auto* app = parent.add_subcommand("display", "draw an object (.WBJ) into a PNG picture");
+  auto* app = parent.add_subcommand("display", "draw an object (.WBJ) into a PNG or GIF picture");
   app->add_option("OBJECT", options->object, "the object document")->required();
   app->add_option("-o,--output", options->picture,
-                  "the picture (default: OBJECT with the extension .png; -: standard output)");
+                  "the picture, PICTURE.png or PICTURE.gif (default: OBJECT with the extension "
+                  ".png; -: standard output)");
   app->add_flag("--store", options->store, "also keep the display image in the document");
   auto watching = std::make_shared<bool>(false);
   app->add_flag("--watch", *watching,
@@ -262,10 +263,21 @@ Subcommand add_export_command(CLI::App& parent) {
   auto* frames =
       app->add_option("--frames", options->frames, "a PNG picture per frame in this directory");
   output->excludes(frames);
+  // A GIF holds delays of 1/100 s, so rates beyond 100 cannot be kept anyway.
+  const CLI::Validator frame_rate(
+      [](std::string& text) {
+        double rate = 0;
+        const bool number = CLI::detail::lexical_cast(text, rate);
+        return number && rate >= 0.1 && rate <= 100
+                   ? std::string()
+                   : "frames a second from 0.1 to 100, not " + text;
+      },
+      "0.1 to 100");
   app->add_option("--fps", options->fps,
                   "frames a second (default: the \"Playback speed\" setting)")
-      ->check(CLI::PositiveNumber);
-  app->add_option("--scale", options->scale, "enlarge K times, pixel by pixel (default 1)")
+      ->check(frame_rate);
+  app->add_option("--scale", options->scale,
+                  "enlarge K times, pixel by pixel (default 4 for MP4 and WebM, else 1)")
       ->check(CLI::Range(1, 16));
   auto* frame = app->add_option("--frame", options->frame,
                                 "frame N alone as OUT.png (-o - : PNG on standard output); the "
@@ -275,7 +287,11 @@ Subcommand add_export_command(CLI::App& parent) {
   app->add_flag("-q,--quiet", options->quiet, "no progress; errors still go to stderr");
   describe(app, "korvand export ORBIT.VDO -o orbit.gif --scale 2",
            "the video cannot be read or the output cannot be written",
-           "korvand export ORBIT.VDO --frame 3 -o frame3.png writes frame 3 (the fourth) alone.");
+           "GIF and PNG keep every pixel. MP4 (H.264) and WebM (VP9) are coded losslessly in "
+           "4:4:4 colour, so that the pixels stay sharp; some browsers and phones play only 4:2:0 "
+           "video, which this is not. --frames names the pictures by COUNT: frame0000.png, "
+           "frame0001.png, ... korvand export ORBIT.VDO --frame 3 -o frame3.png writes frame 3 "
+           "(the fourth) alone.");
   return {app, [options] { return run_export(*options); }};
 }
 

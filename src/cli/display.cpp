@@ -1,6 +1,7 @@
 // korvand display OBJECT [-o PICTURE.png|-] [--store] [-D NAME=VALUE]...: the object display to
 // a PNG file.
 
+#include <cctype>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "cli/document_input.h"
 #include "cli/document_places.h"
 #include "cli/file_checks.h"
+#include "cli/gif_writer.h"
 #include "cli/interrupt.h"
 #include "cli/run_messages.h"
 #include "cli/standard_streams.h"
@@ -53,11 +55,19 @@ int report_break(const InterruptChannel& channel, const language::DrawState& sta
   return exit_failure;
 }
 
+bool is_gif(const fs::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".gif";
+}
+
 bool write_picture(const fs::path& path, const video::VideoFrame& image,
                    const environment::ColorChart& chart, std::string& error) {
   video::Screen screen{};
   video::draw_video_frame(screen, image);
-  return write_picture_output(path.string(), scaled_picture(screen, chart, 1), error);
+  const platform::IndexedImage picture = scaled_picture(screen, chart, 1);
+  if (is_gif(path)) return write_gif(path, picture, error);
+  return write_picture_output(path.string(), picture, error);
 }
 
 }  // namespace
@@ -89,7 +99,9 @@ int run_display(const DisplayOptions& options) {
     return fail("-o - and --store: the image is kept only beside a picture file", exit_usage);
   }
   if (const auto refusal =
-          to_stdout ? std::nullopt : refused_output(picture, OutputKind::png, {object})) {
+          to_stdout ? std::nullopt
+                    : refused_output(picture, is_gif(picture) ? OutputKind::gif : OutputKind::png,
+                                     {object})) {
     return fail(*refusal, exit_usage);
   }
 

@@ -95,6 +95,9 @@ int run_doc_export(const DocOptions& options) {
     }
     const auto bytes = platform::read_file(options.input, max_input_bytes);
     if (!bytes) return fail(options.input + ": cannot be read");
+    if (const auto other = not_a_document(options.input, *bytes)) {
+      return fail(options.input + ": " + *other);
+    }
     if (!documents::document_to_text(*kind, *bytes, text, error)) {
       return fail(options.input + ": " + error);
     }
@@ -126,6 +129,9 @@ int run_doc_import(const DocOptions& options) {
   const auto text = from_stdin ? read_standard_input(max_input_bytes)
                                : platform::read_file(input, max_input_bytes);
   if (!text) return fail(input + ": cannot be read");
+  if (const auto other = not_a_document(input, *text, true)) {
+    return fail(input + ": " + *other);
+  }
   documents::DocumentKind kind{};
   std::vector<std::uint8_t> bytes;
   int line = 0;

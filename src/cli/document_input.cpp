@@ -38,6 +38,10 @@ bool bytes_from_text(const fs::path& path, DocumentKind wanted, std::vector<std:
     error = "cannot be read";
     return false;
   }
+  if (const auto other = not_a_document(path, *text)) {
+    error = *other;
+    return false;
+  }
   DocumentKind kind{};
   int line = 0;
   if (!documents::document_from_text(
@@ -64,6 +68,12 @@ bool read_document(const fs::path& path, DocumentKind wanted, Document& document
     if (*kind != wanted) {
       error = "not " + std::string(kind_name(wanted));
       return false;
+    }
+    if (const auto bytes = platform::read_file(path, max_text_bytes)) {
+      if (const auto other = not_a_document(path, *bytes)) {
+        error = *other;
+        return false;
+      }
     }
     return read_file(path, document, error);
   }

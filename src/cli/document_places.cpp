@@ -85,6 +85,10 @@ bool read_source(const fs::path& path, SourceDocument& source, std::string& mess
     message = file + ": cannot be read";
     return false;
   }
+  if (const auto other = not_a_document(source.path, *bytes)) {
+    message = file + ": " + *other;
+    return false;
+  }
   if (const auto kind = documents::document_kind(source.path)) {
     source.kind = *kind;
     source.bytes = *bytes;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
@@ -54,11 +56,27 @@ OutputKind output_kind(Format format) {
   }
 }
 
-// "frame N of M" on stderr while a long export runs, only when stderr is a terminal.
+// What an export wrote, for its summary.
+struct Exported {
+  int frames = 0;
+  int width = 0;
+  int height = 0;
+  std::string output;  // as the summary names it
+};
+
+void note_picture(Exported& done, const platform::IndexedImage& image) {
+  ++done.frames;
+  done.width = image.width;
+  done.height = image.height;
+}
+
+// "frame N of M" on stderr while a long export runs, only when stderr is a terminal, with the
+// rate and the time left as the compile tells them; at most ten times a second.
 class Progress {
  public:
   explicit Progress(const ExportOptions& options)
-      : shown_(!options.quiet && isatty(STDERR_FILENO) == 1) {
+      : shown_(!options.quiet && isatty(STDERR_FILENO) == 1),
+        started_(std::chrono::steady_clock::now()) {
     std::uint32_t total = 0;
     frames_ = shown_ ? video::probe_video(options.video, total) : 0;
   }
@@ -70,7 +88,15 @@ class Progress {
 
   void frame(int number) {
     if (!shown_ || frames_ < 2) return;
-    std::cerr << "\rexport: frame " << number + 1 << " of " << frames_ << std::flush;
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && now - shown_at_ < std::chrono::milliseconds(100)) return;
+    shown_at_ = now;
+    const double seconds = std::chrono::duration<double>(now - started_).count();
+    const double rate = seconds > 0 && number > 0 ? number / seconds : 0.0;
+    const long left = rate > 0 ? std::lround((frames_ - number) / rate) : 0;
+    std::fprintf(stderr, "\rexport: frame %d of %d  %.1f frames/s  %ld:%02ld left \033[K",
+                 number + 1, frames_, rate, left / 60, left % 60);
+    std::fflush(stderr);
     drawn_ = true;
   }
 
@@ -78,9 +104,11 @@ class Progress {
   bool shown_;
   bool drawn_ = false;
   int frames_ = 0;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point shown_at_;
 };
 
-int export_gif(const ExportOptions& options, double fps) {
+int export_gif(const ExportOptions& options, double fps, Exported& done) {
   std::unique_ptr<GifEncoder> encoder;
   VideoSummary summary;
   std::string error;
@@ -90,6 +118,7 @@ int export_gif(const ExportOptions& options, double fps) {
       [&](int number, const video::Screen& screen) {
         progress.frame(number);
         const auto image = scaled_picture(screen, summary.palette, options.scale);
+        note_picture(done, image);
         if (!encoder) {
           encoder = std::make_unique<GifEncoder>(image.width, image.height, image.palette,
                                                  gif_delay(fps));
@@ -106,7 +135,7 @@ int export_gif(const ExportOptions& options, double fps) {
 }
 
 // The first frame, or the one --frame names.
-int export_png(const ExportOptions& options) {
+int export_png(const ExportOptions& options, Exported& done) {
   VideoSummary summary;
   std::optional<platform::IndexedImage> first;
   std::string error;
@@ -127,14 +156,22 @@ int export_png(const ExportOptions& options) {
   }
   if (!first) return fail(options.video + ": no frames to export");
   if (!write_picture_output(options.output, *first, error)) return fail(error);
+  note_picture(done, *first);
   return exit_success;
 }
 
-int export_frames(const ExportOptions& options) {
+int export_frames(const ExportOptions& options, Exported& done) {
   VideoSummary summary;
   std::string error;
   std::error_code ec;
-  fs::create_directories(options.frames, ec);
+  // The directory itself is made, not the ones it would stand in: a mistyped path is told.
+  const fs::path parent = fs::path(options.frames).parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) {
+    return fail("cannot make the directory " + options.frames + ": the directory " +
+                    parent.string() + " does not exist",
+                exit_usage);
+  }
+  fs::create_directory(options.frames, ec);
   if (!fs::is_directory(options.frames)) {
     return fail("cannot make the directory " + options.frames +
                 (ec ? ": " + ec.message() : std::string(": a file of that name is in the way")));
@@ -150,18 +187,22 @@ int export_frames(const ExportOptions& options) {
           write_error = *refusal;
           return false;
         }
-        return platform::write_png(picture, scaled_picture(screen, summary.palette, options.scale),
-                                   write_error);
+        const auto image = scaled_picture(screen, summary.palette, options.scale);
+        if (!platform::write_png(picture, image, write_error)) return false;
+        note_picture(done, image);
+        return true;
       },
       error);
   if (!ok) return fail(options.video + ": " + error);
   // The pictures before the one that failed stay: each is whole.
   if (!write_error.empty()) return fail(write_error);
   if (summary.frames == 0) return fail(options.video + ": no frames to export");
+  done.output = (fs::path(options.frames) / frame_file_name(0)).string();
+  if (done.frames > 1) done.output += " to " + frame_file_name(done.frames - 1);
   return exit_success;
 }
 
-int export_ffmpeg(const ExportOptions& options, double fps) {
+int export_ffmpeg(const ExportOptions& options, double fps, Exported& done) {
   const auto program = find_program("ffmpeg");
   if (!program) {
     return fail(
@@ -181,6 +222,7 @@ int export_ffmpeg(const ExportOptions& options, double fps) {
       [&](int number, const video::Screen& screen) {
         progress.frame(number);
         const auto image = scaled_picture(screen, summary.palette, options.scale);
+        note_picture(done, image);
         if (!started) {
           if (!pipe.start(*program, save.temporary(), format_of(options.output) == Format::webm,
                           image.width, image.height, fps, error)) {
@@ -198,9 +240,18 @@ int export_ffmpeg(const ExportOptions& options, double fps) {
   return exit_success;
 }
 
+std::string seconds_since(std::chrono::steady_clock::time_point start) {
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(1) << elapsed.count() << " s";
+  return text.str();
+}
+
 }  // namespace
 
-int run_export(const ExportOptions& options) {
+int run_export(const ExportOptions& given) {
+  const auto start = std::chrono::steady_clock::now();
+  ExportOptions options = given;
   if (options.output.empty() == options.frames.empty()) {
     return fail("export takes either -o OUT.gif|OUT.png|OUT.mp4|OUT.webm or --frames DIR",
                 exit_usage);
@@ -225,6 +276,8 @@ int run_export(const ExportOptions& options) {
       return fail(*refusal, exit_usage);
     }
   }
+  // Players enlarge a small video smoothly, which blurs its pixels; pictures are shown as they are.
+  if (options.scale == 0) options.scale = format == Format::mp4 || format == Format::webm ? 4 : 1;
   double fps = options.fps;
   if (fps <= 0) {
     const auto environment = load_settings();
@@ -232,21 +285,39 @@ int run_export(const ExportOptions& options) {
         environment::setting_integer(environment, environment::Setting::playback_speed);
     fps = speed > 0 ? speed : standard_frames_per_second;
   }
+  Exported done;
+  done.output = options.output;
+  int status = exit_success;
   switch (format) {
     case Format::gif:
-      return export_gif(options, fps);
+      status = export_gif(options, fps, done);
+      break;
     case Format::png:
-      return export_png(options);
+      status = export_png(options, done);
+      break;
     case Format::frames:
-      return export_frames(options);
+      status = export_frames(options, done);
+      break;
     default:
-      return export_ffmpeg(options, fps);
+      status = export_ffmpeg(options, fps, done);
+      break;
   }
+  if (status != exit_success) return status;
+  if (options.quiet) return finish_output(exit_success);
+  // A picture on standard output leaves the summary to stderr.
+  std::ostream& out = is_standard_stream(options.output) ? std::cerr : std::cout;
+  out << options.video << ": "
+      << (format == Format::png
+              ? "frame " + std::to_string(std::max(options.frame, 0))
+              : std::to_string(done.frames) + (done.frames == 1 ? " frame" : " frames"))
+      << " → " << done.output << " (scale " << options.scale << ", " << done.width << " × "
+      << done.height << ") in " << seconds_since(start) << "\n";
+  return finish_output(exit_success);
 }
 
 std::string frame_file_name(int number) {
   std::ostringstream name;
-  name << "frame" << std::setw(4) << std::setfill('0') << number + 1 << ".png";
+  name << "frame" << std::setw(4) << std::setfill('0') << number << ".png";
   return name.str();
 }
 

@@ -9,7 +9,7 @@
 
 namespace korvand::cli {
 
-// frame0001.png for frame 0: in frame order when sorted by name.
+// frame0000.png for frame 0, numbered like COUNT: in frame order when sorted by name.
 std::string frame_file_name(int number);
 // 8-bit red, green, blue a pixel, through the image's palette.
 std::vector<std::uint8_t> rgb_pixels(const platform::IndexedImage& image);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
 
 extern char** environ;
@@ -56,12 +57,22 @@ bool FfmpegPipe::start(const std::filesystem::path& program, const std::filesyst
                                         "-framerate",
                                         std::to_string(fps),
                                         "-i",
-                                        "pipe:0",
-                                        "-pix_fmt",
-                                        "yuv420p",
-                                        "-f",
-                                        webm ? "webm" : "mp4",
-                                        target};
+                                        "pipe:0"};
+  // Lossless coding at full colour resolution: pixel art through the usual settings comes out
+  // blurred at its edges and its colours smeared. What stays is rounding to YUV, about 52 dB.
+  const auto add = [&arguments](std::initializer_list<const char*> parts) {
+    arguments.insert(arguments.end(), parts.begin(), parts.end());
+  };
+  if (webm) {
+    add({"-c:v", "libvpx-vp9", "-lossless", "1", "-row-mt", "1", "-deadline", "good", "-cpu-used",
+         "4"});
+  } else {
+    add({"-c:v", "libx264", "-qp", "0", "-preset", "veryslow"});
+  }
+  // swscale's conversion from RGB is BT.601; the tags keep players from guessing BT.709.
+  add({"-pix_fmt", "yuv444p", "-colorspace", "smpte170m", "-color_primaries", "smpte170m",
+       "-color_trc", "smpte170m", "-f", webm ? "webm" : "mp4"});
+  arguments.push_back(target);
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

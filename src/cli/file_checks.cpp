@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "documents/document_text.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
@@ -75,7 +76,70 @@ std::optional<std::string> wrong_extension(const fs::path& output, OutputKind ki
          ": give a name ending in " + std::string(names.extension);
 }
 
+bool starts_with(std::span<const std::uint8_t> bytes, std::string_view prefix, std::size_t at = 0) {
+  return bytes.size() >= at + prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+// The version and the zeros of a video file's header, with room for its palette.
+bool video_header(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t header_and_palette = 784;
+  if (bytes.size() < header_and_palette || bytes[0] != 2 || bytes[1] != 0) return false;
+  return std::all_of(bytes.begin() + 2, bytes.begin() + 16, [](std::uint8_t b) { return b == 0; });
+}
+
+// Text holds no NUL and no control characters but tab, line feed, form feed and carriage return.
+bool binary(std::span<const std::uint8_t> bytes) {
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 1u << 16);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t b = bytes[i];
+    if (b < 0x20 && b != '\t' && b != '\n' && b != '\f' && b != '\r') return true;
+  }
+  return false;
+}
+
+// "cannot write DIR/NAME: the directory DIR does not exist", when it does not.
+std::optional<std::string> missing_directory(const fs::path& output) {
+  const fs::path directory = output.parent_path();
+  if (directory.empty()) return std::nullopt;
+  std::error_code ec;
+  const fs::file_status status = fs::status(directory, ec);
+  if (status.type() == fs::file_type::not_found) {
+    return "cannot write " + output.string() + ": the directory " + directory.string() +
+           " does not exist";
+  }
+  if (!ec && status.type() != fs::file_type::directory) {
+    return "cannot write " + output.string() + ": " + directory.string() + " is not a directory";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> not_a_document(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                          bool text) {
+  const std::string players = "; korvand info/play/export read it";
+  if (upper(path.extension().string()) == ".VDO" || video_header(bytes)) {
+    return "a video, not a document" + players;
+  }
+  if (starts_with(bytes, "\x89PNG\r\n\x1a\n")) return std::string("a PNG picture, not a document");
+  if (starts_with(bytes, "GIF8")) return std::string("a GIF picture, not a document");
+  if (starts_with(bytes, "ftyp", 4)) return std::string("an MP4 video, not a document");
+  if (starts_with(bytes, "\x1a\x45\xdf\xa3")) return std::string("a WebM video, not a document");
+  const auto kind = text ? std::nullopt : documents::document_kind(path);
+  if (kind && starts_with(bytes, "korvand ")) {
+    const std::string extension = "." + std::string(documents::kind_extension(*kind));
+    return "the text form of a document, not a " + extension + " file: name it " +
+           path.filename().string() + ".txt (korvand doc import makes the " + extension + ")";
+  }
+  if (!kind && binary(bytes)) {
+    return std::string(
+        "not a document's text form but a binary file (korvand doc export writes the text of a "
+        ".WBJ, .WNM or .WVF)");
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> refused_output(const fs::path& output, OutputKind kind,
                                           std::initializer_list<fs::path> inputs) {
@@ -93,6 +157,7 @@ std::optional<std::string> refused_output(const fs::path& output, OutputKind kin
     }
   }
   if (auto wrong = wrong_extension(output, kind)) return wrong;
+  if (auto missing = missing_directory(output)) return missing;
   // A link is saved through to its file; anything else but a regular file is never replaced.
   if (std::string error; !platform::save_target(output, error)) return error;
   return std::nullopt;
@@ -112,6 +177,10 @@ std::optional<std::string> unreadable(const fs::path& path) {
 }
 
 bool video_output_possible(const fs::path& video, std::string& error) {
+  if (const auto missing = missing_directory(video)) {
+    error = *missing;
+    return false;
+  }
   const auto target = platform::save_target(video, error);
   if (!target) return false;
   struct stat info {};

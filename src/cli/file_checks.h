@@ -5,9 +5,11 @@
 // korvand.var) or when its name says another kind of file than the one written; and when it is
 // something a save never replaces (a directory, FIFO, device or socket).
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,13 @@ std::optional<std::string> refused_output(const std::filesystem::path& output, O
 // Why path cannot be read as a file, in a few words ("no such file", "is a directory", the
 // system's reason), or nothing when it can be opened.
 std::optional<std::string> unreadable(const std::filesystem::path& path);
+
+// What a file given as a document is instead, by its bytes (and a .VDO by its name), as the
+// reason after "FILE: " ("a video, not a document; ..."); nothing when it may be a document. A
+// name with a document's extension is a document file, any other name (or any, with text) its
+// text form.
+std::optional<std::string> not_a_document(const std::filesystem::path& path,
+                                          std::span<const std::uint8_t> bytes, bool text = false);
 
 // For a compile, before the first frame is computed: whether the video file can be opened for
 // appending (made, when it does not exist yet). False with "cannot write PATH: reason".

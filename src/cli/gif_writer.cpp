@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace korvand::cli {
 namespace {
 
@@ -143,6 +145,17 @@ int gif_delay(double frames_per_second) {
   if (!(frames_per_second > 0)) return 10;
   const long delay = std::lround(100.0 / frames_per_second);
   return static_cast<int>(std::clamp(delay, 2L, 65535L));
+}
+
+bool write_gif(const std::filesystem::path& path, const platform::IndexedImage& image,
+               std::string& error) {
+  GifEncoder encoder(image.width, image.height, image.palette, 0);
+  std::vector<std::uint8_t> bytes;
+  if (!encoder.add_frame(image.pixels) || !encoder.finish(bytes, error)) {
+    if (error.empty()) error = path.string() + ": " + encoder.error();
+    return false;
+  }
+  return platform::write_file_atomically(path, bytes, error);
 }
 
 }  // namespace korvand::cli

@@ -3,6 +3,7 @@
 // delay. Frames after the first store only the rectangle that changed.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,5 +48,9 @@ class GifEncoder {
 // The delay of a frame at frames a second, in the hundredths of a second GIF counts in. Players
 // slow down delays below 2, so faster rates come out at 50 a second.
 int gif_delay(double frames_per_second);
+
+// A still picture as a GIF file of one frame, saved whole or not at all.
+bool write_gif(const std::filesystem::path& path, const platform::IndexedImage& image,
+               std::string& error);
 
 }  // namespace korvand::cli

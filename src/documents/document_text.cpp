@@ -314,6 +314,7 @@ class TextReader {
     std::string_view key = line.substr(0, colon);
     std::string_view value = line.substr(colon + 1);
     if (!value.empty() && value[0] == ' ') value.remove_prefix(1);
+    value_field_ = {line_number_, static_cast<int>(value.data() - line.data()) + 1};
     bool raw = false;
     if (key.ends_with(" bytes")) {
       raw = true;
@@ -438,9 +439,18 @@ class TextReader {
 
   bool animation_keyword(std::string_view key, std::string_view value, bool raw) {
     if (key == "video") return field(animation_.output_name, key, value, raw);
-    if (key == "start time") return field(animation_.start_time, key, value, raw);
-    if (key == "time increment") return field(animation_.time_increment, key, value, raw);
-    if (key == "frames") return field(animation_.frame_count, key, value, raw);
+    if (key == "start time") {
+      map_.start_time = value_field_;
+      return field(animation_.start_time, key, value, raw);
+    }
+    if (key == "time increment") {
+      map_.time_increment = value_field_;
+      return field(animation_.time_increment, key, value, raw);
+    }
+    if (key == "frames") {
+      map_.frame_count = value_field_;
+      return field(animation_.frame_count, key, value, raw);
+    }
     if (key == "object") return group<max_objects>(animation_.objects, key, value, raw);
     if (key == "camera") {
       return lines_section(animation_.camera_lines, max_camera_lines, key, seen_camera_, value);
@@ -536,6 +546,7 @@ class TextReader {
   std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> patches_;
   std::vector<int> patch_lines_;
   TextMap map_;
+  TextField value_field_;  // of the "NAME: value" line being read
   bool seen_action_ = false, seen_camera_ = false, seen_light_ = false, seen_lines_ = false;
   bool seen_chart_ = false, seen_image_ = false, seen_after_ = false;
 };

@@ -44,10 +44,16 @@ struct TextLine {
   int line = 0;
   bool hex = false;  // written as "|x" and hex bytes
 };
+// Where a field's value begins: line and column from 1; line 0 when the text does not give it.
+struct TextField {
+  int line = 0;
+  int column = 0;
+};
 struct TextMap {
   std::vector<int> group_lines;               // the "part:" or "object:" line of each group
   std::vector<std::vector<TextLine>> groups;  // the detail lines of each part or object entry
   std::vector<TextLine> action, camera, light, details;
+  TextField start_time, time_increment, frame_count;  // an animation's time details
 };
 
 // The sections of a document that hold detail lines.

@@ -202,8 +202,8 @@ TEST(GifDelay, HundredthsOfASecondWithinWhatPlayersHonour) {
 }
 
 TEST(FrameFileNames, SortInFrameOrder) {
-  EXPECT_EQ(frame_file_name(0), "frame0001.png");
-  EXPECT_EQ(frame_file_name(9998), "frame9999.png");
+  EXPECT_EQ(frame_file_name(0), "frame0000.png");
+  EXPECT_EQ(frame_file_name(9999), "frame9999.png");
   EXPECT_LT(frame_file_name(8), frame_file_name(9));
 }
 

@@ -95,7 +95,7 @@ TEST_F(FileChecksTest, AVideoOutputIsTriedBeforeAnyWork) {
   EXPECT_FALSE(fs::exists("NEW.VDO")) << "the check leaves no empty video behind";
   EXPECT_TRUE(video_output_possible("FILM.VDO", error)) << error;
   EXPECT_FALSE(video_output_possible("none/NEW.VDO", error));
-  EXPECT_EQ(error, "cannot write none/NEW.VDO: No such file or directory");
+  EXPECT_EQ(error, "cannot write none/NEW.VDO: the directory none does not exist");
   EXPECT_FALSE(video_output_possible("PIPE.png", error));
   EXPECT_NE(error.find("FIFO"), std::string::npos) << error;
 }
@@ -113,6 +113,50 @@ TEST(InterruptChannel, KeepsTheReasonOfTheFirstCode) {
   InterruptChannel plain([] { return 0; });
   plain.raise(18);
   EXPECT_EQ(plain.reason(), "");
+}
+
+TEST(NotADocument, EachKindOfFileSaysWhatItIs) {
+  std::vector<std::uint8_t> video(800, 0);
+  video[0] = 2;
+  const auto bytes = [](std::string_view text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* begins;  // nullptr: may be a document
+  };
+  const std::vector<Case> cases = {
+      {"TOYS.VDO", bytes("anything"), "a video, not a document; korvand info/play/export read it"},
+      {"toys.dat", video, "a video, not"},
+      {"TOYS.WNM", video, "a video, not"},
+      {"P.png", bytes("\x89PNG\r\n\x1a\n...."), "a PNG picture"},
+      {"P.WBJ.txt", bytes("GIF89a......"), "a GIF picture"},
+      {"m",
+       bytes(std::string_view("\0\0\0\x18"
+                              "ftypisom",
+                              12)),
+       "an MP4 video"},
+      {"w", bytes("\x1a\x45\xdf\xa3...."), "a WebM video"},
+      {"noise", bytes(std::string_view("ab\0cd", 5)), "not a document's text form"},
+      {"T.WBJ", bytes("korvand object document\n"), "the text form of a document, not a .WBJ"},
+      // Document files are binary; a text form may hold any UTF-8 and tabs.
+      {"T.WBJ", bytes(std::string_view("\x01\0\x02", 3)), nullptr},
+      {"T.WBJ.txt", bytes("korvand object document\n\t# \xc3\xa9\r\n"), nullptr},
+      {"T.txt", bytes(""), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto reason = not_a_document(c.name, c.bytes);
+    if (c.begins == nullptr) {
+      EXPECT_FALSE(reason) << *reason;
+    } else {
+      ASSERT_TRUE(reason);
+      EXPECT_EQ(reason->rfind(c.begins, 0), 0u) << *reason;
+    }
+  }
+  // doc import reads any name as text.
+  EXPECT_FALSE(not_a_document("T.WBJ", bytes("korvand object document\n"), true));
 }
 
 }  // namespace

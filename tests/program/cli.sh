@@ -51,7 +51,7 @@ expect "export gif" 0 "" -- "$korvand" export FILM.VDO -o film.gif --fps 5 --sca
 expect "export png" 0 "" -- "$korvand" export FILM.VDO -o first.png
 [ "$(head -c 4 first.png | tail -c 3)" = "PNG" ] || fail "first.png is no PNG"
 expect "export frames" 0 "" -- "$korvand" export FILM.VDO --frames pictures
-[ "$(ls pictures)" = "$(printf 'frame0001.png\nframe0002.png')" ] || fail "frames: $(ls pictures)"
+[ "$(ls pictures)" = "$(printf 'frame0000.png\nframe0001.png')" ] || fail "frames: $(ls pictures)"
 
 # The first GIF frame as ImageMagick decodes it, against the video's first picture.
 if command -v identify >/dev/null && command -v convert >/dev/null; then
@@ -77,7 +77,7 @@ if command -v ffmpeg >/dev/null; then
   if command -v ffprobe >/dev/null; then
     got=$(ffprobe -v error -count_frames -select_streams v:0 \
       -show_entries stream=nb_read_frames,width,height -of csv=p=0 film.mp4)
-    [ "$got" = "320,200,2" ] || fail "ffprobe: $got"
+    [ "$got" = "1280,800,2" ] || fail "ffprobe: $got"
   fi
 else
   expect "export mp4 without ffmpeg" 1 "ffmpeg" -- "$korvand" export FILM.VDO -o film.mp4

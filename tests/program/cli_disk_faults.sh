@@ -60,7 +60,7 @@ frames_in() {
 
 run_table <<'TABLE'
 # name                        | arrange                   | command                                        | status | message                                                          | then
-PNG frames, the disk fills up | full 96                   | korvand export BOUNCE.VDO --frames disk/f      | 1 | ^korvand: cannot write disk/f/frame[0-9]{4}\.png: No space left on device$ | [ -e disk/f/frame0001.png ] && [ ! -e disk/f/frame0040.png ] && no_temporaries disk/f
+PNG frames, the disk fills up | full 96                   | korvand export BOUNCE.VDO --frames disk/f      | 1 | ^korvand: cannot write disk/f/frame[0-9]{4}\.png: No space left on device$ | [ -e disk/f/frame0000.png ] && [ ! -e disk/f/frame0039.png ] && no_temporaries disk/f
 GIF on a full disk            | full 0                    | korvand export BOUNCE.VDO -o disk/b.gif        | 1 | ^korvand: cannot write disk/b.gif: No space left on device$      | [ ! -e disk/b.gif ] && no_temporaries disk
 PNG on a full disk            | full 0                    | korvand export BOUNCE.VDO -o disk/b.png        | 1 | ^korvand: cannot write disk/b.png: No space left on device$      | [ ! -e disk/b.png ] && no_temporaries disk
 display on a full disk        | full 0                    | korvand display MOON.WBJ -o disk/m.png         | 1 | ^korvand: cannot write disk/m.png: No space left on device$      | [ ! -e disk/m.png ]

@@ -81,7 +81,7 @@ display onto itself             |                                          | kor
 display onto the settings       |                                          | korvand display MOON.WBJ -o KORVAND.CFG    | 2 | start-up file KORVAND.CFG                   | cmp -s KORVAND.CFG ../base/KORVAND.CFG
 display onto a link to them     | ln -s KORVAND.CFG cfg.png                | korvand display MOON.WBJ -o cfg.png        | 2 | start-up file KORVAND.CFG                   | cmp -s KORVAND.CFG ../base/KORVAND.CFG
 display onto the compile state  | echo state >korvand.var                  | korvand display MOON.WBJ -o korvand.var    | 2 | start-up file korvand.var                   | [ "$(cat korvand.var)" = state ]
-display, not a PNG name         |                                          | korvand display MOON.WBJ -o moon.gif       | 2 | give a name ending in .png                  | [ ! -e moon.gif ]
+display, not a picture name     |                                          | korvand display MOON.WBJ -o moon.jpg       | 2 | give a name ending in .png                  | [ ! -e moon.jpg ]
 doc export onto itself          |                                          | korvand doc export MOON.WBJ -o MOON.WBJ    | 2 | would replace the input MOON.WBJ            | cmp -s MOON.WBJ ../base/MOON.WBJ
 doc export, a binary name       |                                          | korvand doc export MOON.WBJ -o OTHER.WBJ   | 2 | not a .WBJ file                             | [ ! -e OTHER.WBJ ]
 doc import onto its text        | korvand doc export MOON.WBJ >T.WBJ       | korvand doc import T.WBJ                   | 2 | would replace the input T.WBJ               | [ "$(head -1 T.WBJ)" = "korvand object document" ]
@@ -111,7 +111,7 @@ TAN domain in UTF-8             |                                          | kor
 SIGTERM stops a compile         | touch .korvand.var.tmp5                  | stop TERM BOUNCE.VDO compile BOUNCE.WNM    | 1 | interrupted after [0-9]+ of 40 frames       | no_temporaries && continues_alike
 SIGHUP stops a compile          |                                          | stop HUP BOUNCE.VDO compile BOUNCE.WNM     | 1 | interrupted after [0-9]+ of 40 frames       | continues_alike
 SIGINT at once                  |                                          | stop INT start compile BOUNCE.WNM          | 1 | interrupted after [0-9]+ of 40 frames       | continues_alike
-SIGTERM ends an export at once  |                                          | stop TERM f/frame0001.png export BOUNCE.REF --frames f --scale 8 | 143 | | [ ! -e f/frame0040.png ]
+SIGTERM ends an export at once  |                                          | stop TERM f/frame0001.png export BOUNCE.REF --frames f --scale 8 | 143 | | [ ! -e f/frame0039.png ]
 TABLE
 
 finish

@@ -1,0 +1,30 @@
+#pragma once
+// The time details of an animation as the compile reads them: a starting time and an increment
+// that are real numbers a float holds, and a whole number of frames the field has room for.
+// Anything else the compile would quietly read as something else ("2.5" frames as 2, "x" as 0).
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvand::cli {
+
+enum class TimeField { start_time, time_increment, frame_count };
+
+struct TimeFault {
+  std::size_t column = 1;  // from 1, in the field's text, where the fault begins
+  std::string reason;      // what the field must hold, after the field's name
+};
+
+inline constexpr int max_frame_count = 9999;  // four digits
+
+// Nothing when text is what the field may hold. A blank time is 0, as in the editor.
+std::optional<TimeFault> time_detail_fault(TimeField field, std::string_view text);
+
+// "start time", "time increment", "frames": the field's name in the text form.
+std::string_view time_field_key(TimeField field);
+// "Starting time", "Time increment", "Number of frames": as the animation editor shows it.
+std::string_view time_field_label(TimeField field);
+
+}  // namespace korvand::cli
