@@ -88,8 +88,13 @@ Subcommand add_compile_command(CLI::App& parent) {
   restart->excludes(resume, append);
   resume->excludes(append);
   describe(app, "korvand compile ORBIT.WNM.txt  (writes ORBIT.VDO beside it)",
-           "the animation has faults, a frame stopped with an error, or it was interrupted "
-           "(--continue goes on)");
+           "the animation has faults or a frame stopped with an error (--continue goes on after "
+           "the fix)",
+           "The compile state is kept in NAME.VAR beside NAME.VDO (one for each video), rewritten "
+           "after every frame; --continue goes on from it, and first cuts the video back to it "
+           "when a killed compile wrote a frame more. The first Ctrl-C finishes and keeps the "
+           "frame in progress, a second one stops at once; an interrupted compile exits with "
+           "status 130.");
   return {app,
           [=] {
             if (flags->restart) request->existing = ExistingChoice::restart;
@@ -109,7 +114,9 @@ Subcommand add_display_command(CLI::App& parent) {
                   "the picture (default: OBJECT with the extension .png)");
   app->add_flag("--store", options->store, "also keep the display image in the document");
   describe(app, "korvand display GLOBE.WBJ -o globe.png",
-           "the object has faults or its details stopped with an error");
+           "the object has faults or its details stopped with an error",
+           "Ctrl-C stops the display, names the part and line it was in and exits with status "
+           "130.");
   return {app, [options] { return run_display(*options); }, true};
 }
 

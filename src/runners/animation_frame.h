@@ -56,6 +56,12 @@ CompileOutcome compile_frames_on_threads(const AnimationJob& job, const CompileS
 // frame could read it) or stops to ask (DIAGNOSE), in any section or object file of the job.
 bool frames_may_run_apart(const AnimationJob& job, const std::filesystem::path& work);
 
+// The state after a written frame: the hook's, or korvand.var in directories.start. A hook that
+// fails raises code 22 with its reason; false then.
+bool store_frame_state(const CompileHooks& hooks, const language::AnimationGlobals& globals,
+                       const AnimationJob& job, const CompileDirectories& directories,
+                       platform::BreakChannel& channel);
+
 // The elapsed time and the break's place, as both ways of compiling report them.
 void finish_outcome(CompileOutcome& outcome, const AnimationJob& job, std::uint64_t started,
                     const CompileHooks& hooks, int counter, std::size_t object_index,
