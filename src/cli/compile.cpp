@@ -207,11 +207,18 @@ bool continue_from_state(const Compile& compile, video::VideoLayout& layout, Exi
             remedy;
     return false;
   }
+  if (frames + 1 < layout.frames()) {
+    // More than a killed compile can leave: frames another compile added, which stay.
+    error = video + " holds " + frames_text(layout.frames() - frames) + " more than " +
+            state_path.string() + " describes" + remedy;
+    return false;
+  }
   if (frames < layout.frames()) {
-    // Killed after a frame was appended and before its state was stored: the frame is redone.
+    // Killed after the frame was appended and before its state was stored: it is done again.
     if (!cut_video(compile.video_path, layout, frames, error)) return false;
-    std::cerr << video << ": " << frames_text(layout.frames() - frames)
-              << " after the compile state; cut back to " << frames_text(frames) << "\n";
+    std::cerr << video << ": frame " << frames + 1
+              << " was written after the last compile state; cut back to " << frames_text(frames)
+              << "\n";
     layout = video::scan_video(compile.video_path);
   }
   existing.frames = frames;
@@ -266,20 +273,20 @@ int settle_existing(Compile& compile, Existing& existing) {
   }
 }
 
-// The state of a compile that starts from nothing, stored before anything is written: whatever
-// was in the video before it no longer counts. Then the old video goes.
+// A compile from nothing: the old video goes first (a state without its video counts for
+// nothing), then the state of no frames is stored before the first frame is written.
 bool begin_state(const Compile& compile, std::string& error) {
+  std::error_code ec;
+  fs::remove(compile.video_path, ec);
+  if (ec) {
+    error = "cannot replace " + compile.video_path.string() + ": " + ec.message();
+    return false;
+  }
   runners::VideoCompileState state;
   state.video_name = compile.job.video_name;
   state.globals.increment = compile.job.increment;
-  if (!platform::write_file_atomically(compile_state_path(compile.video_path),
-                                       runners::encode_video_compile_state(state), error)) {
-    return false;
-  }
-  std::error_code ec;
-  fs::remove(compile.video_path, ec);
-  if (ec) error = "cannot replace " + compile.video_path.string() + ": " + ec.message();
-  return !ec;
+  return platform::write_file_atomically(compile_state_path(compile.video_path),
+                                         runners::encode_video_compile_state(state), error);
 }
 
 int run(Compile& compile, const InterruptCount& interrupts,
