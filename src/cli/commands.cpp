@@ -77,11 +77,14 @@ Subcommand add_compile_command(CLI::App& parent) {
   app->add_option("-o,--output", request->output,
                   "the video file, NAME.VDO (default: the animation's video name, beside it)");
   auto* restart =
-      app->add_flag("--restart", flags->restart, "delete an existing video and compile it anew");
-  auto* resume =
-      app->add_flag("--continue", flags->resume, "go on after the last frame of an existing video");
-  auto* append =
-      app->add_flag("--append", flags->append, "add all frames after those of an existing video");
+      app->add_flag("--restart", flags->restart,
+                    "replace an existing video, whatever it holds, and compile it anew");
+  auto* resume = app->add_flag(
+      "--continue", flags->resume,
+      "go on after the last frame of an existing video (a cut-off end is cut back first)");
+  auto* append = app->add_flag(
+      "--append", flags->append,
+      "add all frames after those of an existing video (a cut-off end is cut back first)");
   app->add_option("-j,--jobs", request->threads,
                   "frames drawn at once (default: one for each core; 1: one after another)")
       ->check(CLI::NonNegativeNumber);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The compile state of the command line beside each video, and videos that end inside a frame:
-# what compile, info and export make of them. Each a case of arrangement, command and outcome.
+# what compile, info and export make of them, each a case of arrangement, command and outcome.
+# Then Ctrl-C in a display.
 set -u
 korvand=$1
 source_dir=$2
@@ -78,5 +79,24 @@ GIF export, cut off               | half 5000                                 | 
 PNG frames, cut off               | half 5000                                 | korvand export BOUNCE.VDO --frames f      | 1 | 2 frames exported to f$ | [ -e f/frame0002.png ] && [ ! -e f/frame0003.png ]
 PNG export, cut off               | half 5000                                 | korvand export BOUNCE.VDO -o b.png        | 1 | record 3 is cut off; 1 frame exported to b.png$ | [ -s b.png ]
 TABLE
+
+# Ctrl-C in a display: the part and line it was in, and status 130.
+printf 'korvand object document\npart: BODY\n| A = 0\n| FOR I = 1 TO 100000000\n|  A = A + 1\n| SPHERE A, B AT 0, 0, 0 SIZE 1\naction:\n| COMPILE\ncamera:\n| POSITION 0, 5, -17\n' \
+  >LOOP.WBJ.txt
+"$korvand" doc import LOOP.WBJ.txt >/dev/null || fail "import LOOP"
+"$korvand" display LOOP.WBJ -o loop.png 2>display.err &
+pid=$!
+for _ in $(seq 400); do
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+  [ -n "$mask" ] && (((16#$mask >> 1) & 1)) && break  # SIGINT (2) is caught
+  sleep 0.005
+done
+sleep 0.2
+kill -INT "$pid"
+wait "$pid"
+status=$?
+[ "$status" = 130 ] || fail "display, Ctrl-C: status $status"
+grep -qE '^LOOP.WBJ:BODY:[23]:[0-9]+: interrupted$' display.err ||
+  fail "display, Ctrl-C: [$(cat display.err)]"
 
 finish
