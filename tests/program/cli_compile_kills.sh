@@ -43,7 +43,7 @@ killed_at() {
   shift 2
   status=$(
     strace -f -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
-      "$korvand" compile BOUNCE.WNM -j 1 "$@" >/dev/null 2>&1
+      "$korvand" compile BOUNCE.WNM "$@" >/dev/null 2>&1
     echo $?
   )
   return "$status"
@@ -83,10 +83,12 @@ kills() {
 }
 
 for call in write rename; do
-  kills "a new compile" "" "$call"
-  kills "continued after 2 frames" "$korvand compile HALF.WNM" "$call" --continue
-  kills "a restart over another video" "$korvand compile OLD.WNM" "$call" --restart
+  kills "a new compile" "" "$call" -j 1
+  kills "continued after 2 frames" "$korvand compile HALF.WNM" "$call" --continue -j 1
+  kills "a restart over another video" "$korvand compile OLD.WNM" "$call" --restart -j 1
 done
+# Frames drawn on threads are written by the one thread, in order, as above.
+kills "a new compile on 3 threads" "" write -j 3
 
 # Ctrl-C at the fifth write (the second frame's state): the frame in progress is finished and
 # kept, the run says so and exits 130. A second Ctrl-C at the next write stops at once.
