@@ -49,7 +49,8 @@ bool save_compile_state(const language::AnimationGlobals& globals, const VideoNa
                         const std::filesystem::path& directory);
 // A compile state kept beside its video: the korvand.var record followed by what it belongs to,
 // the video's frame count and byte length after the frame (both little-endian, 32 and 64 bits).
-// A video longer than that was written after the state: cut back to the length, it agrees again.
+// A video one frame longer had that frame appended after the state was stored (a killed
+// compile): cut back to the length, the two agree again.
 struct VideoCompileState {
   VideoNameField video_name{};
   language::AnimationGlobals globals;
