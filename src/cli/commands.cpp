@@ -126,11 +126,14 @@ Subcommand add_compile_command(CLI::App& parent) {
   app->add_option("-o,--output", request->output,
                   "the video file, NAME.VDO (default: the animation's video name, beside it)");
   auto* restart =
-      app->add_flag("--restart", flags->restart, "delete an existing video and compile it anew");
-  auto* resume =
-      app->add_flag("--continue", flags->resume, "go on after the last frame of an existing video");
-  auto* append =
-      app->add_flag("--append", flags->append, "add all frames after those of an existing video");
+      app->add_flag("--restart", flags->restart,
+                    "replace an existing video, whatever it holds, and compile it anew");
+  auto* resume = app->add_flag(
+      "--continue", flags->resume,
+      "go on after the last frame of an existing video (a cut-off end is cut back first)");
+  auto* append = app->add_flag(
+      "--append", flags->append,
+      "add all frames after those of an existing video (a cut-off end is cut back first)");
   app->add_option("-j,--jobs", request->threads,
                   "frames drawn at once (default: one for each core; 1: one after another)")
       ->check(CLI::NonNegativeNumber);
@@ -160,10 +163,15 @@ Subcommand add_compile_command(CLI::App& parent) {
                 "compile again each time the animation or one of its object files is saved, "
                 "until Ctrl-C (exit status 130); each compile replaces the video");
   describe(app, "korvand compile ORBIT.WNM.txt  (writes ORBIT.VDO beside it)",
-           "the animation has faults, a frame stopped with an error, or it was interrupted "
-           "(--continue goes on)",
+           "the animation has faults or a frame stopped with an error (--continue goes on after "
+           "the fix)",
            "--frames 3-5 writes frames 3, 4 and 5 alone; --frames 10-19 --append adds them to "
-           "a video of frames 0 to 9. --continue goes on after a whole compile, not a part.");
+           "a video of frames 0 to 9. --continue goes on after a whole compile, not a part.\n"
+           "The compile state is kept in NAME.VAR beside NAME.VDO (one for each video), rewritten "
+           "after every frame; --continue goes on from it, and first cuts the video back to it "
+           "when a killed compile wrote a frame more. The first Ctrl-C finishes and keeps the "
+           "frame in progress, a second one stops at once; an interrupted compile exits with "
+           "status 130.");
   return {app,
           [=] {
             if (flags->restart) request->existing = ExistingChoice::restart;
@@ -218,7 +226,8 @@ Subcommand add_display_command(CLI::App& parent) {
                     "the parts and globals, on stderr");
   describe(app, "korvand display GLOBE.WBJ -o globe.png",
            "the object has faults or its details stopped with an error",
-           "-o - writes the PNG on standard output, the summary then on stderr.");
+           "-o - writes the PNG on standard output, the summary then on stderr. Ctrl-C stops "
+           "the display, names the part and line it was in and exits with status 130.");
   return {app,
           [=] {
             if (const auto status = global_definitions(*definitions, options->globals)) {

@@ -23,6 +23,7 @@ namespace korvand::cli {
 inline constexpr int exit_success = 0;
 inline constexpr int exit_failure = 1;
 inline constexpr int exit_usage = 2;
+inline constexpr int exit_interrupted = 130;  // as the shell reports a run ended by Ctrl-C
 
 struct Subcommand {
   CLI::App* app = nullptr;

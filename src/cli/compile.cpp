@@ -24,6 +24,7 @@
 #include "documents/document_files.h"
 #include "documents/environment_inputs.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "runners/compile.h"
 #include "video/video_file.h"
 
@@ -47,6 +48,14 @@ std::string frame_range_text(int first, int last) {
 fs::path directory_of(const fs::path& path) {
   return path.parent_path().empty() ? fs::path(".") : path.parent_path();
 }
+
+}  // namespace
+
+fs::path compile_state_path(const fs::path& video) {
+  return video.parent_path() / (video.stem().string() + ".VAR");
+}
+
+namespace {
 
 // The -o path as the compile's video name field and directory. False when the name cannot be
 // the field's: the compile state korvand.var identifies the video by it.
@@ -89,17 +98,6 @@ class ProgressLine {
   std::uint64_t started_;
   bool drawn_ = false;
 };
-
-runners::ExistingVideo existing_answer(ExistingChoice choice) {
-  switch (choice) {
-    case ExistingChoice::continue_compile:
-      return runners::ExistingVideo::continue_compile;
-    case ExistingChoice::append:
-      return runners::ExistingVideo::append;
-    default:
-      return runners::ExistingVideo::replace;
-  }
-}
 
 struct Compile {
   const CompileRequest& request;
@@ -172,34 +170,184 @@ std::string existing_video_message(const fs::path& path, int frames, bool range)
          "or --append to add all frames after the old ones";
 }
 
+std::string frames_text(int frames) {
+  return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+}
+
+// The video cut to its first frames whole records (none: the file goes).
+bool cut_video(const fs::path& path, const video::VideoLayout& layout, int frames,
+               std::string& error) {
+  std::error_code ec;
+  if (frames == 0) {
+    fs::remove(path, ec);
+  } else {
+    fs::resize_file(path, layout.ends[static_cast<std::size_t>(frames) - 1], ec);
+  }
+  if (ec) error = "cannot cut back " + path.string() + ": " + ec.message();
+  return !ec;
+}
+
+// Where the video stands before the compile: its frames and the state to go on from.
+struct Existing {
+  int frames = 0;       // in the video
+  int first_frame = 0;  // the frame counter to start at: frames, or 0 when appending
+  std::uint32_t total = 0;
+  std::optional<language::AnimationGlobals> globals;  // continuing after frames
+  bool fresh = false;  // starts at frame 0 with no frames before: the state is begun anew
+};
+
+// The compile state of the video, checked against the video and the video cut back to it.
+// A message and false when the two cannot be made to agree.
+bool continue_from_state(const Compile& compile, video::VideoLayout& layout, Existing& existing,
+                         std::string& error) {
+  const fs::path state_path = compile_state_path(compile.video_path);
+  const std::string video = compile.video_path.string();
+  const std::string remedy = ": " + video + " cannot be continued; --restart compiles it anew, " +
+                             "--append adds all frames after its " + frames_text(layout.frames());
+  const auto bytes = platform::read_file(state_path, runners::video_compile_state_size + 1);
+  if (!bytes) {
+    error = state_path.string() + " is missing" + remedy;
+    return false;
+  }
+  const auto state = runners::decode_video_compile_state(*bytes);
+  if (!state) {
+    error = state_path.string() + " is not a compile state" + remedy;
+    return false;
+  }
+  const auto field = [](const runners::VideoNameField& name) {
+    return std::string(name.data(), std::find(name.begin(), name.end(), '\0'));
+  };
+  if (field(state->video_name) != field(compile.job.video_name)) {
+    error = state_path.string() + " belongs to the video " + field(state->video_name) + remedy;
+    return false;
+  }
+  const auto frames = static_cast<int>(std::min<std::uint32_t>(state->frames, 1u << 30));
+  const std::uint64_t length = frames == 0                 ? 0
+                               : frames <= layout.frames() ? layout.ends[frames - 1]
+                                                           : 0;
+  if (frames > layout.frames() || length != state->video_length) {
+    error = state_path.string() + " describes " + frames_text(frames) + " of " +
+            std::to_string(state->video_length) + " bytes, but the video holds " +
+            frames_text(layout.frames()) + " of " + std::to_string(layout.whole_length) + " bytes" +
+            remedy;
+    return false;
+  }
+  if (frames + 1 < layout.frames()) {
+    // More than a killed compile can leave: frames another compile added, which stay.
+    error = video + " holds " + frames_text(layout.frames() - frames) + " more than " +
+            state_path.string() + " describes" + remedy;
+    return false;
+  }
+  if (frames < layout.frames()) {
+    // Killed after the frame was appended and before its state was stored: it is done again.
+    if (!cut_video(compile.video_path, layout, frames, error)) return false;
+    std::cerr << video << ": frame " << frames + 1
+              << " was written after the last compile state; cut back to " << frames_text(frames)
+              << "\n";
+    layout = video::scan_video(compile.video_path);
+  }
+  existing.frames = frames;
+  existing.first_frame = frames;
+  existing.total = layout.total;
+  if (frames > 0) existing.globals = state->globals;
+  existing.fresh = frames == 0;
+  return true;
+}
+
+// Applies the request's answer to what is there. Nonzero: the exit status, with the message given.
+int settle_existing(Compile& compile, Existing& existing) {
+  const fs::path& path = compile.video_path;
+  const std::string video = path.string();
+  const ExistingChoice choice = compile.request.existing;
+  video::VideoLayout layout = video::scan_video(path);
+  std::string error;
+  if (choice == ExistingChoice::restart) {
+    existing.fresh = true;
+    return exit_success;  // whatever is there goes once the new state is stored
+  }
+  if (layout.status == video::FrameReader::Status::wrong_version && layout.file_size > 0) {
+    return fail(video + ": not a video file; --restart replaces it");
+  }
+  const bool header_cut = layout.status == video::FrameReader::Status::damaged;
+  if (header_cut || layout.cut_off()) {
+    const std::uint64_t whole = header_cut ? 0 : layout.whole_length;
+    const std::string where = video + ": damaged from byte " + std::to_string(whole) + " (after " +
+                              frames_text(layout.frames()) + ")";
+    if (choice == ExistingChoice::refuse) {
+      return fail(where + ": --continue or --append cut it back to its whole frames, --restart " +
+                  "compiles it anew");
+    }
+    if (!cut_video(path, layout, layout.frames(), error)) return fail(error);
+    std::cerr << where << ": cut back to " << frames_text(layout.frames()) << "\n";
+    layout = video::scan_video(path);
+  }
+  if (layout.frames() == 0) {
+    existing.fresh = true;
+    return exit_success;
+  }
+  switch (choice) {
+    case ExistingChoice::refuse:
+      return fail(existing_video_message(path, layout.frames(), compile.request.frame_range));
+    case ExistingChoice::append:
+      existing.frames = layout.frames();
+      existing.total = layout.total;
+      return exit_success;
+    default:
+      if (!continue_from_state(compile, layout, existing, error)) return fail(error);
+      return exit_success;
+  }
+}
+
+// A compile from nothing: the old video goes first (a state without its video counts for
+// nothing), then the state of no frames is stored before the first frame is written.
+bool begin_state(const Compile& compile, std::string& error) {
+  std::error_code ec;
+  fs::remove(compile.video_path, ec);
+  if (ec) {
+    error = "cannot replace " + compile.video_path.string() + ": " + ec.message();
+    return false;
+  }
+  runners::VideoCompileState state;
+  state.video_name = compile.job.video_name;
+  state.globals.increment = compile.job.increment;
+  return platform::write_file_atomically(compile_state_path(compile.video_path),
+                                         runners::encode_video_compile_state(state), error);
+}
+
 int run(Compile& compile, const InterruptCount& interrupts,
         const std::function<void(int)>& frame_drawn) {
   const std::string file = compile.request.animation.string();
-  std::uint32_t total = 0;
-  const int frames_in_file = video::probe_video(compile.video_path, total);
-  if (frames_in_file < 0) {
-    return fail(compile.video_path.string() + ": not a video file, or damaged");
-  }
   if (std::string error; !video_output_possible(compile.video_path, error)) return fail(error);
+  Existing existing;
+  if (const int status = settle_existing(compile, existing); status != exit_success) {
+    return status;
+  }
   InterruptChannel channel(interrupts);
-  runners::CompileStart start;
-  if (frames_in_file > 0) {
-    if (compile.request.existing == ExistingChoice::refuse) {
-      return fail(
-          existing_video_message(compile.video_path, frames_in_file, compile.request.frame_range));
-    }
-    start = runners::prepare_existing_video(compile.video_path, frames_in_file, total,
-                                            existing_answer(compile.request.existing),
-                                            compile.job.chart, channel);
+  runners::CompileStart start{existing.first_frame, existing.total};
+  if (existing.fresh) {
+    if (std::string error; !begin_state(compile, error)) return fail(error);
+  } else {
+    // Both go on with the colours the file was made with.
+    runners::prepare_existing_video(compile.video_path, existing.frames, existing.total,
+                                    runners::ExistingVideo::append, compile.job.chart, channel);
     if (channel.pending()) return fail(compile.video_path.string() + ": cannot read its palette");
   }
 
-  const int frames_kept = start.total > 0 ? frames_in_file : 0;
+  const int frames_kept = existing.frames;
   if (compile.request.frame_range) start.first_written = compile.request.first_frame;
+  const int first_written = std::max(start.first_frame, start.first_written);
+  // A range that does not follow the frames kept leaves a video that is not frames 0 to n: no
+  // state can describe it, so --continue is refused rather than going on wrongly.
+  const bool state_kept = !compile.request.frame_range || first_written == frames_kept;
+  const fs::path state_path = compile_state_path(compile.video_path);
+  if (!state_kept) {
+    std::error_code ignored;
+    fs::remove(state_path, ignored);
+  }
   const int threads = thread_count(compile.request);
   if (compile.request.verbose) {
-    std::cerr << file << ": frames " << std::max(start.first_frame, start.first_written) << " to "
-              << compile.job.frames - 1 << " into " << compile.video_path.string();
+    std::cerr << file << ": frames " << first_written << " to " << compile.job.frames - 1
+              << " into " << compile.video_path.string();
     if (frames_kept > 0) std::cerr << " after its " << frames_kept << " frames";
     std::cerr << ", " << threads << (threads == 1 ? " thread" : " threads") << "\n";
     if (start.first_written > start.first_frame) {
@@ -216,16 +364,21 @@ int run(Compile& compile, const InterruptCount& interrupts,
   runners::RunnerEnvironment runner = inputs.runner();
   runner.work_directory = compile.object_directory;
 
-  channel.watch_compile(compile.video_path,
-                        compile.directories.start / runners::compile_state_file);
-  const int first_written = std::max(start.first_frame, start.first_written);
   ProgressLine progress(compile.request.progress && !compile.request.verbose, first_written,
                         compile.job.frames);
+  channel.watch_compile(first_written, compile.job.frames, [&progress](const std::string& text) {
+    progress.finish();
+    std::cerr << text << "\n";
+  });
   runners::CompileHooks hooks;
   hooks.milliseconds = steady_milliseconds;
+  if (existing.globals) {
+    hooks.load_state = [&existing](language::AnimationGlobals& globals) {
+      globals = *existing.globals;
+    };
+  }
   std::uint64_t last_frame_at = steady_milliseconds();
   hooks.frame_drawn = [&](int frame, const render::Screen&) {
-    channel.frame_drawn();
     if (frame_drawn) frame_drawn(frame);
     progress.frame_done(frame);
     if (compile.request.verbose) {
@@ -234,16 +387,31 @@ int run(Compile& compile, const InterruptCount& interrupts,
       last_frame_at = now;
     }
   };
+  int frames_in_video = existing.frames;
+  hooks.save_state = [&](const language::AnimationGlobals& globals, std::string& error) {
+    ++frames_in_video;
+    if (!state_kept) {
+      channel.frame_saved();
+      return true;
+    }
+    std::error_code ec;
+    const std::uintmax_t length = fs::file_size(compile.video_path, ec);
+    if (ec) {
+      error = "cannot read " + compile.video_path.string() + ": " + ec.message();
+      return false;
+    }
+    runners::VideoCompileState state{compile.job.video_name, globals,
+                                     static_cast<std::uint32_t>(frames_in_video), length};
+    const bool saved = platform::write_file_atomically(
+        state_path, runners::encode_video_compile_state(state), error);
+    if (saved) channel.frame_saved();
+    return saved;
+  };
   const runners::CompileOutcome outcome =
       runners::compile_frames(compile.job, start, compile.directories, runner,
                               environment.draw_state, channel, hooks, threads);
   const int frames_done = first_written + outcome.frames_written;
   progress.finish();
-  if (compile.request.frame_range && frames_kept + outcome.frames_written != frames_done) {
-    // The file does not hold frames 0 to frames_done - 1: no state --continue could go on from.
-    std::error_code ignored;
-    fs::remove(compile.directories.start / runners::compile_state_file, ignored);
-  }
   // How to go on after a stop: a range goes on as a range added to the frames kept.
   const auto go_on = [&](int next) {
     if (!compile.request.frame_range) return "korvand compile " + file + " --continue";
@@ -276,11 +444,11 @@ int run(Compile& compile, const InterruptCount& interrupts,
       std::cerr << compile.video_path.string() << ": interrupted after " << outcome.frames_written
                 << " frames of --frames " << frame_range_text(first_written, compile.job.frames - 1)
                 << "; " << go_on(frames_done) << " goes on\n";
-      return exit_failure;
+      return exit_interrupted;
     }
     std::cerr << compile.video_path.string() << ": interrupted after " << frames_done << " of "
               << compile.job.frames << " frames; " << go_on(frames_done) << " goes on\n";
-    return exit_failure;
+    return exit_interrupted;
   }
   if (compile.request.quiet) return exit_success;
   std::cout << compile.video_path.string() << ": " << outcome.frames_written << " frames written, "

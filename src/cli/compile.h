@@ -30,6 +30,10 @@ struct CompileRequest {
   bool verbose = false;                   // what is compiled, and each frame's time
 };
 
+// The compile state of the command line's compile, NAME.VAR beside NAME.VDO: one for each video,
+// so that compiles of other videos in the same directory never meet it.
+std::filesystem::path compile_state_path(const std::filesystem::path& video);
+
 // Messages on stderr, a summary on stdout; returns the exit status. frame_drawn sees each frame
 // as it is computed (before it is written).
 int compile_animation_file(const CompileRequest& request, const InterruptCount& interrupts,

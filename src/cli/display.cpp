@@ -49,10 +49,10 @@ int report_break(const InterruptChannel& channel, const language::DrawState& sta
                  const fs::path& object) {
   if (const auto code = channel.pending()) {
     std::cerr << run_error_message(*code, state, {object, {}, {}, 0, -1, channel.reason()}) << "\n";
-  } else {
-    std::cerr << object.string() << ": interrupted\n";
+    return exit_failure;
   }
-  return exit_failure;
+  std::cerr << run_interrupt_message(state, {object, {}, {}, 0, -1, {}}) << "\n";
+  return exit_interrupted;
 }
 
 bool is_gif(const fs::path& path) {

@@ -108,6 +108,13 @@ class Progress {
   std::chrono::steady_clock::time_point shown_at_;
 };
 
+// The frames before a damaged record are exported; the damage is told after, and fails the run.
+int damage_told(const ExportOptions& options, const std::string& error, int frames) {
+  const std::string exported = frames == 1 ? "1 frame" : std::to_string(frames) + " frames";
+  return fail(options.video + ": " + error + "; " + exported + " exported to " +
+              (options.frames.empty() ? options.output : options.frames));
+}
+
 int export_gif(const ExportOptions& options, double fps, Exported& done) {
   std::unique_ptr<GifEncoder> encoder;
   VideoSummary summary;
@@ -126,11 +133,15 @@ int export_gif(const ExportOptions& options, double fps, Exported& done) {
         return encoder->add_frame(image.pixels);
       },
       error);
-  if (!ok) return fail(options.video + ": " + error);
+  if (!ok && (!summary.damaged_at || !encoder)) return fail(options.video + ": " + error);
   if (!encoder) return fail(options.video + ": no frames to export");
   std::vector<std::uint8_t> bytes;
-  if (!encoder->finish(bytes, error)) return fail(options.output + ": " + error);
-  if (!platform::write_file_atomically(options.output, bytes, error)) return fail(error);
+  std::string write_error;
+  if (!encoder->finish(bytes, write_error)) return fail(options.output + ": " + write_error);
+  if (!platform::write_file_atomically(options.output, bytes, write_error)) {
+    return fail(write_error);
+  }
+  if (!ok) return damage_told(options, error, summary.frames);
   return exit_success;
 }
 
@@ -157,6 +168,13 @@ int export_png(const ExportOptions& options, Exported& done) {
   if (!first) return fail(options.video + ": no frames to export");
   if (!write_picture_output(options.output, *first, error)) return fail(error);
   note_picture(done, *first);
+  // Only the first frame is drawn: the rest of the file is looked over for a cut-off end.
+  if (const video::VideoLayout layout = video::scan_video(options.video); layout.cut_off()) {
+    return damage_told(options,
+                       "damaged from byte " + std::to_string(layout.whole_length) + ": record " +
+                           std::to_string(layout.frames() + 1) + " is cut off",
+                       1);  // the first frame
+  }
   return exit_success;
 }
 
@@ -193,10 +211,11 @@ int export_frames(const ExportOptions& options, Exported& done) {
         return true;
       },
       error);
-  if (!ok) return fail(options.video + ": " + error);
+  if (!ok && !summary.damaged_at) return fail(options.video + ": " + error);
   // The pictures before the one that failed stay: each is whole.
   if (!write_error.empty()) return fail(write_error);
-  if (summary.frames == 0) return fail(options.video + ": no frames to export");
+  if (summary.frames == 0) return fail(options.video + ": " + (ok ? "no frames to export" : error));
+  if (!ok) return damage_told(options, error, summary.frames);
   done.output = (fs::path(options.frames) / frame_file_name(0)).string();
   if (done.frames > 1) done.output += " to " + frame_file_name(done.frames - 1);
   return exit_success;
@@ -233,10 +252,16 @@ int export_ffmpeg(const ExportOptions& options, double fps, Exported& done) {
         return pipe.write_frame(rgb_pixels(image), error);
       },
       error);
-  if (!ok || !error.empty()) return fail((ok ? options.output : options.video) + ": " + error);
+  const bool damaged = !ok && summary.damaged_at && started;
+  const std::string damage = damaged ? error : std::string();
+  if (damaged) error.clear();
+  if (!damaged && (!ok || !error.empty())) {
+    return fail((ok ? options.output : options.video) + ": " + error);
+  }
   if (!started) return fail(options.video + ": no frames to export");
   if (!pipe.finish(error)) return fail(options.output + ": " + error);
   if (!save.commit(error)) return fail(error);
+  if (damaged) return damage_told(options, damage, summary.frames);
   return exit_success;
 }
 

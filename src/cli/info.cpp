@@ -24,7 +24,8 @@ int run_info(const std::filesystem::path& path) {
         return true;
       },
       error);
-  if (!ok) return fail(path.string() + ": " + error);
+  // A damaged file is described up to the damage, and then the damage.
+  if (!ok && !summary.damaged_at) return fail(path.string() + ": " + error);
   std::set<std::tuple<int, int, int>> distinct;
   for (const auto& c : summary.palette) distinct.insert({c.red, c.green, c.blue});
   std::error_code ec;
@@ -36,6 +37,7 @@ int run_info(const std::filesystem::path& path) {
   std::cout << "\nbytes: " << bytes << " (" << summary.line_data << " of line data)\n"
             << "palette: " << distinct.size() << " distinct colours in 256 entries; the frames use "
             << used.count() << " of them\n";
+  if (!ok) return fail(path.string() + ": " + error);
   return exit_success;
 }
 

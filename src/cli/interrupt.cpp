@@ -3,8 +3,6 @@
 #include <array>
 #include <atomic>
 #include <csignal>
-#include <fstream>
-#include <iterator>
 
 namespace korvand::cli {
 namespace {
@@ -22,20 +20,6 @@ extern "C" void on_stopping_signal(int number) {
   first_signal.compare_exchange_strong(none, number, std::memory_order_relaxed);
   signals_seen.fetch_add(1, std::memory_order_relaxed);
 }
-
-std::vector<char> file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::uintmax_t size_of(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  return ec ? 0 : size;
-}
-
-// Past this many presses the user wants out whatever it costs.
-constexpr int give_up_presses = 3;
 
 }  // namespace
 
@@ -97,36 +81,30 @@ bool InterruptChannel::key_waiting() {
   return interrupted() && interrupt_shows();
 }
 
-void InterruptChannel::watch_compile(std::filesystem::path video, std::filesystem::path state) {
+void InterruptChannel::watch_compile(int first_frame, int frames,
+                                     std::function<void(const std::string&)> say) {
   watching_ = true;
-  video_ = std::move(video);
-  state_ = std::move(state);
+  frame_ = first_frame;
+  frames_ = frames;
+  say_ = std::move(say);
 }
 
-void InterruptChannel::frame_drawn() {
-  if (!watching_) return;
-  writing_ = true;
-  video_size_ = size_of(video_);
-  state_bytes_ = file_bytes(state_);
-}
-
-bool InterruptChannel::state_saved() const {
-  return file_bytes(state_) != state_bytes_;
+void InterruptChannel::frame_saved() {
+  if (told_) finished_ = true;
+  ++frame_;
 }
 
 bool InterruptChannel::interrupt_shows() {
   if (!watching_) return true;
-  const int presses = interrupts_();
-  if (presses >= give_up_presses) return true;
-  if (!seen_) {
-    seen_ = true;
-    // Pressed after the last frame's state was saved: the next frame is the one in progress.
-    if (writing_ && state_saved()) writing_ = false;
+  if (interrupts_() >= 2) return true;
+  if (!told_) {
+    told_ = true;
+    if (say_ && frame_ < frames_) {
+      say_("interrupted: frame " + std::to_string(frame_ + 1) + " of " + std::to_string(frames_) +
+           " is being finished and kept; a second Ctrl-C stops at once");
+    }
   }
-  if (!writing_) return presses >= 2;
-  if (state_saved()) return true;
-  // A second press may still stop the frame before it is appended.
-  return presses >= 2 && size_of(video_) == video_size_;
+  return finished_;
 }
 
 }  // namespace korvand::cli

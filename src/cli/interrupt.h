@@ -1,15 +1,12 @@
 #pragma once
 // Ctrl-C for the batch subcommands: SIGINT, and likewise SIGTERM and SIGHUP, become a user break
 // on the break channel. The first one of a compile lets the frame in progress be finished,
-// written and its compile state saved before the break shows; a second one breaks at once (never
-// between a frame's write and the save of its state, so that the video and korvand.var always
-// agree).
+// written and its compile state stored before the break shows; a second one breaks at once (the
+// compile state then describes the video, or a part of it that --continue cuts it back to).
 
 #include <signal.h>
 
 #include <array>
-#include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,27 +61,26 @@ class InterruptChannel : public platform::BreakChannel {
   const std::string& reason() const { return pending_reason_; }
   bool interrupted() const { return interrupts_ && interrupts_() > 0; }
 
-  // For a compile: the video file and the compile state it keeps, watched to find the end of
-  // the frame in progress. Until then every interrupt shows at once.
-  void watch_compile(std::filesystem::path video, std::filesystem::path state);
-  // A frame is computed and about to be written.
-  void frame_drawn();
+  // For a compile of frames first_frame to frames - 1: the first interrupt lets the frame in
+  // progress be finished, written and its state stored, and tells so at once through say; a
+  // second one stops at once. Until then every interrupt shows at once.
+  void watch_compile(int first_frame, int frames, std::function<void(const std::string&)> say);
+  // The state of the frame in progress is stored: the next frame is the one in progress.
+  void frame_saved();
 
  private:
   bool interrupt_shows();
-  bool state_saved() const;
 
   InterruptCount interrupts_;
   std::optional<int> pending_;
   std::string explained_;       // for the next code raised
   std::string pending_reason_;  // explained_ as it was when pending_ was raised
   bool watching_ = false;
-  bool writing_ = false;  // since frame_drawn, until the frame's state is seen saved
-  bool seen_ = false;     // the first interrupt has been looked at
-  std::filesystem::path video_;
-  std::filesystem::path state_;
-  std::uintmax_t video_size_ = 0;
-  std::vector<char> state_bytes_;
+  bool told_ = false;      // the first interrupt of a compile has been answered
+  bool finished_ = false;  // since then, the frame in progress has been stored
+  int frame_ = 0;          // the frame in progress
+  int frames_ = 0;
+  std::function<void(const std::string&)> say_;
 };
 
 }  // namespace korvand::cli

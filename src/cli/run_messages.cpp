@@ -170,4 +170,8 @@ std::string run_error_message(int code, const language::DrawState& state, const 
   }
 }
 
+std::string run_interrupt_message(const language::DrawState& state, const RunPlace& place) {
+  return in_line(state, place, "interrupted");
+}
+
 }  // namespace korvand::cli

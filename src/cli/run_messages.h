@@ -28,5 +28,7 @@ inline constexpr std::string_view math_range_message =
     "mathematical error: a result out of range (an overflow, or not a number)";
 
 std::string run_error_message(int code, const language::DrawState& state, const RunPlace& place);
+// A run stopped by Ctrl-C: where it was, when that is known.
+std::string run_interrupt_message(const language::DrawState& state, const RunPlace& place);
 
 }  // namespace korvand::cli

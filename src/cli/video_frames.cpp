@@ -66,25 +66,34 @@ bool read_video_pictures(const std::filesystem::path& path, VideoSummary& summar
     error = *problem;
     return false;
   }
-  if (video::read_video_palette(summary.palette, path, channel) == 0) {
-    error = "not a video file";
+  video::FrameReader reader(path);
+  if (reader.status() == video::FrameReader::Status::damaged) {
+    error = "damaged: the header and palette are cut off after " +
+            std::to_string(reader.file_size()) + " of " + std::to_string(video::file_header_size) +
+            " bytes, no frames";
     return false;
   }
-  video::FrameReader reader(path);
-  if (reader.status() != video::FrameReader::Status::ok) {
-    error = reader.status() == video::FrameReader::Status::damaged ? "damaged video file"
-                                                                   : "not a video file";
+  if (reader.status() != video::FrameReader::Status::ok ||
+      video::read_video_palette(summary.palette, path, channel) == 0) {
+    error = "not a video file";
     return false;
   }
   video::Screen screen{};
   video::VideoFrame frame;
   for (;;) {
+    const std::uint64_t record_at = video::file_header_size + reader.position();
     const auto next = reader.read(frame);
     if (next == video::FrameReader::Next::end) return true;
     if (next != video::FrameReader::Next::frame) {
-      error = next == video::FrameReader::Next::damaged
-                  ? "damaged record after frame " + std::to_string(summary.frames)
-                  : "out of memory";
+      if (next == video::FrameReader::Next::damaged) {
+        summary.damaged_at = record_at;
+        error = "damaged from byte " + std::to_string(record_at) + ": record " +
+                std::to_string(summary.frames + summary.empty_records + 1) +
+                " is cut off or broken, the " + std::to_string(summary.frames) +
+                " frames before it are whole";
+      } else {
+        error = "out of memory";
+      }
       return false;
     }
     if (frame.data.empty()) {

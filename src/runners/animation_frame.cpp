@@ -8,6 +8,7 @@
 
 #include "language/codes.h"
 #include "render/render_target.h"
+#include "video/video_format.h"
 
 namespace korvand::runners::detail {
 namespace {
@@ -176,6 +177,20 @@ void skip_frames(const AnimationJob& job, const std::filesystem::path& work,
     time = static_cast<float>(double{time} + job.increment);
     ++counter;
   }
+}
+
+bool store_frame_state(const CompileHooks& hooks, const language::AnimationGlobals& globals,
+                       const AnimationJob& job, const CompileDirectories& directories,
+                       platform::BreakChannel& channel) {
+  if (!hooks.save_state) {
+    save_compile_state(globals, job.video_name, directories.start);
+    return true;
+  }
+  std::string error;
+  if (hooks.save_state(globals, error)) return true;
+  channel.explain(error);
+  channel.raise(video::pending::frame_error);
+  return false;
 }
 
 void finish_outcome(CompileOutcome& outcome, const AnimationJob& job, std::uint64_t started,

@@ -69,6 +69,12 @@ void skip_frames(const AnimationJob& job, const std::filesystem::path& work,
                  language::AnimationGlobals& globals, language::RandomGenerator& random,
                  int& counter, float& time, int until, platform::BreakChannel& channel);
 
+// The state after a written frame: the hook's, or korvand.var in directories.start. A hook that
+// fails raises code 22 with its reason; false then.
+bool store_frame_state(const CompileHooks& hooks, const language::AnimationGlobals& globals,
+                       const AnimationJob& job, const CompileDirectories& directories,
+                       platform::BreakChannel& channel);
+
 // The elapsed time and the break's place, as both ways of compiling report them.
 void finish_outcome(CompileOutcome& outcome, const AnimationJob& job, std::uint64_t started,
                     const CompileHooks& hooks, int counter, std::size_t object_index,

@@ -55,7 +55,9 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
   auto globals = std::make_unique<language::AnimationGlobals>();
   render::CameraView camera;
   globals->increment = job.increment;
-  if (start.first_frame > 0) {
+  if (start.first_frame > 0 && hooks.load_state) {
+    hooks.load_state(*globals);
+  } else if (start.first_frame > 0) {
     load_compile_state(*globals, job.video_name, directories.start, channel);
   }
   if (start.first_frame == 0) preset_globals(*globals, job.globals);
@@ -94,10 +96,12 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
       }
       if (!channel.key_waiting() && counter >= start.first_written) {
         if (hooks.frame_drawn) hooks.frame_drawn(counter, target->screen);
-        outcome.total += video::write_key_frame(target->screen, job.chart, video_path, channel);
-        if (!channel.key_waiting()) {
+        // A frame that reached the file has its state stored, whatever came meanwhile.
+        const std::uint32_t size =
+            video::write_key_frame(target->screen, job.chart, video_path, channel);
+        if (size > 0 && detail::store_frame_state(hooks, *globals, job, directories, channel)) {
+          outcome.total += size;
           ++outcome.frames_written;
-          save_compile_state(*globals, job.video_name, directories.start);
         }
       }
       context.picture = {};

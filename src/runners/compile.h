@@ -47,6 +47,23 @@ language::AnimationGlobals decode_globals(std::span<const std::uint8_t, globals_
 // Replaces korvand.var in directory. False when it cannot be written (the old file then stays).
 bool save_compile_state(const language::AnimationGlobals& globals, const VideoNameField& video_name,
                         const std::filesystem::path& directory);
+// A compile state kept beside its video: the korvand.var record followed by what it belongs to,
+// the video's frame count and byte length after the frame (both little-endian, 32 and 64 bits).
+// A video one frame longer had that frame appended after the state was stored (a killed
+// compile): cut back to the length, the two agree again.
+struct VideoCompileState {
+  VideoNameField video_name{};
+  language::AnimationGlobals globals;
+  std::uint32_t frames = 0;
+  std::uint64_t video_length = 0;
+};
+inline constexpr std::size_t video_compile_state_size = compile_state_size + 4 + 8;
+
+std::array<std::uint8_t, video_compile_state_size> encode_video_compile_state(
+    const VideoCompileState& state);
+// None when the bytes are not such a record (too short or too long).
+std::optional<VideoCompileState> decode_video_compile_state(std::span<const std::uint8_t> bytes);
+
 // Code 16 when the file cannot be read or belongs to another video name; the globals are then
 // left as they were.
 void load_compile_state(language::AnimationGlobals& globals, const VideoNameField& video_name,
@@ -113,6 +130,12 @@ struct CompileHooks {
   std::function<std::uint64_t()> milliseconds;  // the clock of the processing time
   // Each computed frame before it is written, to be shown; may be empty.
   std::function<void(int frame, const render::Screen& screen)> frame_drawn;
+  // Gives the globals a continued compile goes on from, in place of korvand.var's.
+  std::function<void(language::AnimationGlobals& globals)> load_state;
+  // Stores the state after each written frame, in place of korvand.var in directories.start.
+  // False (error says why) stops the compile with code 22: the frame stays in the video, which
+  // then holds one frame more than the state describes.
+  std::function<bool(const language::AnimationGlobals& globals, std::string& error)> save_state;
 };
 
 struct CompileOutcome {

@@ -259,10 +259,10 @@ CompileOutcome compile_frames_on_threads(const AnimationJob& job, const CompileS
     const render::Screen& screen = result->target->screen;
     if (counter >= start.first_written) {
       if (hooks.frame_drawn) hooks.frame_drawn(counter, screen);
-      outcome.total += video::write_key_frame(screen, job.chart, video_path, channel);
-      if (!channel.key_waiting()) {
+      const std::uint32_t size = video::write_key_frame(screen, job.chart, video_path, channel);
+      if (size > 0 && store_frame_state(hooks, result->globals, job, directories, channel)) {
+        outcome.total += size;
         ++outcome.frames_written;
-        save_compile_state(result->globals, job.video_name, directories.start);
       }
     }
     time = next_time(time, job.increment);

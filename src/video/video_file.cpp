@@ -37,8 +37,16 @@ int append_record(const fs::path& path, std::span<const std::uint8_t> header,
   struct stat before {};
   bool ok = ::fstat(fd, &before) == 0;
   const bool fresh = ok && before.st_size == 0;
-  if (ok && fresh && !header.empty()) ok = write_all(fd, header);
-  ok = ok && write_all(fd, encode_record_header(frame)) && write_all(fd, frame.data);
+  // One write for the whole record: a crash leaves it there or not, seldom a part of it.
+  std::vector<std::uint8_t> record;
+  if (ok) {
+    const auto record_header = encode_record_header(frame);
+    record.reserve((fresh ? header.size() : 0) + record_header.size() + frame.data.size());
+    if (fresh) record.insert(record.end(), header.begin(), header.end());
+    record.insert(record.end(), record_header.begin(), record_header.end());
+    record.insert(record.end(), frame.data.begin(), frame.data.end());
+    ok = write_all(fd, record);
+  }
   int failure = ok ? 0 : (errno != 0 ? errno : EIO);
   if (!ok && before.st_size > 0) {
     [[maybe_unused]] const int cut = ::ftruncate(fd, before.st_size);
@@ -116,6 +124,26 @@ int probe_video(const fs::path& path, std::uint32_t& total) {
       case FrameReader::Next::damaged:
       case FrameReader::Next::out_of_memory:
         return probe_damaged;
+    }
+  }
+}
+
+VideoLayout scan_video(const fs::path& path) {
+  VideoLayout layout;
+  FrameReader reader(path);
+  layout.status = reader.status();
+  layout.file_size = reader.file_size();
+  if (layout.status != FrameReader::Status::ok) return layout;
+  layout.whole_length = file_header_size;
+  for (RecordHeader header;;) {
+    switch (reader.skip(header)) {
+      case FrameReader::Next::frame:
+        layout.total += header.size;
+        layout.ends.push_back(file_header_size + reader.position());
+        layout.whole_length = layout.ends.back();
+        continue;
+      default:
+        return layout;
     }
   }
 }

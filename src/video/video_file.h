@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "platform/break_channel.h"
 #include "video/video_format.h"
@@ -58,6 +59,7 @@ class FrameReader {
   // Bytes from the start of the frames (file offset 784) to the next record.
   std::uint64_t position() const { return position_ - file_header_size; }
   bool at_end() const { return status_ == Status::ok && position_ == file_size_; }
+  std::uint64_t file_size() const { return file_size_; }
   // Moves to the record that starts offset bytes into the frames; false past the end.
   bool seek(std::uint64_t offset);
 
@@ -75,5 +77,22 @@ class FrameReader {
   std::uint64_t file_size_ = 0;
   std::uint64_t position_ = 0;  // of the file
 };
+
+// Where the records of a file end: the whole ones, and the damage after them, if any.
+struct VideoLayout {
+  FrameReader::Status status = FrameReader::Status::missing;
+  std::uint64_t file_size = 0;
+  std::vector<std::uint64_t> ends;  // the file offset after each whole record, in order
+  std::uint32_t total = 0;          // the sum of their size fields
+  // The header and the whole records (0 unless the status is ok); below file_size when the
+  // last record is cut off or a size field points past the end.
+  std::uint64_t whole_length = 0;
+
+  int frames() const { return static_cast<int>(ends.size()); }
+  bool cut_off() const { return status == FrameReader::Status::ok && whole_length < file_size; }
+};
+
+// Walks the record headers of a file (without decoding any record).
+VideoLayout scan_video(const std::filesystem::path& path);
 
 }  // namespace korvand::video

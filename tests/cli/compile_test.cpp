@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "cli/commands.h"
 #include "documents/document_files.h"
 #include "video/video_file.h"
 
@@ -64,7 +65,7 @@ struct Compile : ::testing::Test {
     EXPECT_EQ(frames_in(video), frames);
     auto bytes = bytes_of(video);
     fs::remove(video);
-    fs::remove(directory / "korvand.var");
+    fs::remove(compile_state_path(video));
     return bytes;
   }
 };
@@ -95,12 +96,12 @@ TEST_F(Compile, AnInterruptedCompileContinuesToTheSameBytes) {
         [&](int frame) {
           if (frame == c.frame) presses = c.presses;
         });
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, exit_interrupted);
     EXPECT_EQ(std::max(frames_in(video), 0), c.kept);
     EXPECT_EQ(compile(c.kept > 0 ? ExistingChoice::continue_compile : ExistingChoice::refuse), 0);
     EXPECT_EQ(bytes_of(video), expected);
     fs::remove(video);
-    fs::remove(directory / "korvand.var");
+    fs::remove(compile_state_path(video));
   }
 }
 

@@ -85,18 +85,18 @@ expect "compile two answers" 2 "" -- "$korvand" compile ORBIT.WNM --restart --ap
 expect "compile -o" 0 "" -- "$korvand" compile ORBIT.WNM -o FILM.VDO
 cmp -s FILM.VDO FULL.VDO || fail "compile -o differs"
 # One frame after another or on several threads, the same video and compile state.
-cp korvand.var FULL.var
+cp FILM.VAR FULL.var
 for jobs in 1 3; do
   expect "compile -j $jobs" 0 "" -- "$korvand" compile ORBIT.WNM -o FILM.VDO --restart -j "$jobs"
   cmp -s FILM.VDO FULL.VDO || fail "compile -j $jobs writes another video"
-  cmp -s korvand.var FULL.var || fail "compile -j $jobs leaves another korvand.var"
+  cmp -s FILM.VAR FULL.var || fail "compile -j $jobs leaves another compile state"
 done
 expect "compile -j negative" 2 "" -- "$korvand" compile ORBIT.WNM -o FILM.VDO --restart -j -2
 expect "compile -o not a video" 2 "NAME.VDO" -- "$korvand" compile ORBIT.WNM -o film.mp4
 expect "compile missing" 1 "NONE.WNM" -- "$korvand" compile NONE.WNM
 
 # Ctrl-C: the frames written decode, and --continue finishes to the same bytes.
-rm -f ORBIT.VDO korvand.var
+rm -f ORBIT.VDO ORBIT.VAR
 "$korvand" compile ORBIT.WNM >/dev/null 2>&1 &
 pid=$!
 # Ctrl-C once frames are being written; a loaded machine may take long to get there.
@@ -108,7 +108,7 @@ kill -INT "$pid"
 wait "$pid"
 status=$?
 kept=$(frames_of ORBIT.VDO)
-if [ "$status" = 1 ]; then
+if [ "$status" = 130 ]; then
   [ -n "$kept" ] && [ "$kept" -lt "$want_frames" ] || fail "interrupted compile kept [$kept] frames"
   expect "continue" 0 "" -- "$korvand" compile ORBIT.WNM --continue
 else

@@ -28,7 +28,7 @@ for text in "$source_dir"/data/examples/*.txt; do
 done
 rm -f -- *.txt
 "$korvand" compile BOUNCE.WNM >/dev/null || fail "compile BOUNCE"
-rm -f korvand.var
+rm -f BOUNCE.VAR
 printf 'korvand object document\npart: BODY\n| FLOAT Q[10]\n| WRITE "OUT" FLOAT Q\n| SPHERE A, B AT 0, 0, 0 SIZE 1\naction:\n| COMPILE\ncamera:\n| POSITION 0, 5, -17\n' \
   >WRITES.WBJ.txt
 cd "$work" || exit 1
@@ -67,8 +67,8 @@ display on a full disk        | full 0                    | korvand display MOON
 --store on a full disk        | full 4 MOON.WBJ           | korvand display disk/MOON.WBJ --store          | 1 | cannot write disk/MOON.WBJ: No space left on device              | cmp -s disk/MOON.WBJ MOON.WBJ && no_temporaries disk
 doc export on a full disk     | full 0                    | korvand doc export MOON.WBJ -o disk/m.txt      | 1 | ^korvand: cannot write disk/m.txt: No space left on device$      | [ ! -e disk/m.txt ]
 doc import on a full disk     | full 0; korvand doc export MOON.WBJ >m.txt | korvand doc import m.txt -o disk/M.WBJ | 1 | ^korvand: cannot write disk/M.WBJ: No space left on device$ | [ ! -e disk/M.WBJ ]
-compile on a full disk        | full 0                    | korvand compile BOUNCE.WNM -o disk/B.VDO       | 1 | ^BOUNCE.WNM: cannot write disk/B.VDO: No space left on device$   | [ ! -e disk/B.VDO ]
-compile, the disk fills up    | full 200                  | korvand compile BOUNCE.WNM -o disk/B.VDO       | 1 | ^BOUNCE.WNM: cannot write disk/B.VDO: No space left on device$   | [ "$(frames_in disk/B.VDO)" -gt 0 ] && [ "$(frames_in disk/B.VDO)" -lt 40 ]
+compile on a full disk        | full 0                    | korvand compile BOUNCE.WNM -o disk/B.VDO       | 1 | ^korvand: cannot write disk/B.VAR: No space left on device$      | [ ! -e disk/B.VDO ] && no_temporaries disk
+compile, the disk fills up    | full 200                  | korvand compile BOUNCE.WNM -o disk/B.VDO       | 1 | ^BOUNCE.WNM: cannot write disk/B\.V[DA][OR]: No space left on device$ | [ "$(frames_in disk/B.VDO)" -gt 0 ] && [ "$(frames_in disk/B.VDO)" -lt 40 ] && no_temporaries disk
 data file on a full disk      | full 0 WRITES.WBJ.txt     | korvand display disk/WRITES.WBJ.txt -o w.png   | 1 | ^disk/WRITES.WBJ.txt:4:3: string error: Data write error \(cannot write disk/OUT.DAT: No space left on device\)$ | [ ! -e disk/OUT.DAT ]
 GIF, read-only                | read_only                 | korvand export BOUNCE.VDO -o disk/b.gif        | 1 | ^korvand: cannot write disk/b.gif: cannot make a file in disk: Read-only file system$ |
 GIF, read-only, here          | read_only BOUNCE.VDO; cd disk | korvand export BOUNCE.VDO -o b.gif         | 1 | ^korvand: cannot write b.gif: cannot make a file in \.: Read-only file system$ |

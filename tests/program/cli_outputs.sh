@@ -21,7 +21,7 @@ done
 rm -f -- *.txt
 "$korvand" compile BOUNCE.WNM >/dev/null || fail "compile BOUNCE"
 mv BOUNCE.VDO BOUNCE.REF
-rm -f korvand.var
+rm -f BOUNCE.VAR
 printf 'korvand frame document\ndetails:\n| SCREEN 40\n' >SHOW.WVF.txt
 "$korvand" doc import SHOW.WVF.txt >/dev/null || fail "import SHOW"
 object() {  # NAME LINE: an object whose part computes LINE second
@@ -108,9 +108,9 @@ check of a FIFO                 | mkfifo P.WBJ                             | tim
 display of a directory          | mkdir D.WBJ                              | korvand display D.WBJ                      | 1 | ^korvand: D.WBJ: is a directory$            |
 overflow: line and reason       |                                          | korvand display OV.WBJ.txt                 | 1 | ^OV.WBJ.txt:4:3: mathematical error: a result out of range |
 TAN domain in UTF-8             |                                          | korvand display TN.WBJ.txt                 | 1 | ^TN.WBJ.txt:4:3: -90° < tan < 90°$ | ! LC_ALL=C grep -q $'\xF8' <<<"$got"
-SIGTERM stops a compile         | touch .korvand.var.tmp5                  | stop TERM BOUNCE.VDO compile BOUNCE.WNM    | 1 | interrupted after [0-9]+ of 40 frames       | no_temporaries && continues_alike
-SIGHUP stops a compile          |                                          | stop HUP BOUNCE.VDO compile BOUNCE.WNM     | 1 | interrupted after [0-9]+ of 40 frames       | continues_alike
-SIGINT at once                  |                                          | stop INT start compile BOUNCE.WNM          | 1 | interrupted after [0-9]+ of 40 frames       | continues_alike
+SIGTERM stops a compile         | touch .BOUNCE.VAR.tmp5                   | stop TERM BOUNCE.VDO compile BOUNCE.WNM    | 130 | interrupted after [0-9]+ of 40 frames       | no_temporaries && continues_alike
+SIGHUP stops a compile          |                                          | stop HUP BOUNCE.VDO compile BOUNCE.WNM     | 130 | interrupted after [0-9]+ of 40 frames       | continues_alike
+SIGINT at once                  |                                          | stop INT start compile BOUNCE.WNM          | 130 | interrupted after [0-9]+ of 40 frames       | continues_alike
 SIGTERM ends an export at once  |                                          | stop TERM f/frame0001.png export BOUNCE.REF --frames f --scale 8 | 143 | | [ ! -e f/frame0039.png ]
 TABLE
 

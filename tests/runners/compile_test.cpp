@@ -242,6 +242,51 @@ TEST_F(CompileFixture, UnwritableVideoDirectoryKeepsTheFramesWritten) {
   EXPECT_EQ(pixel(1, 1, 0, kept / "CLIP.VDO"), 15);
 }
 
+// A compile state kept by the caller: it receives each written frame's globals, in order, and
+// the first store that fails stops the compile there, one after another or on threads alike.
+// korvand.var is then never written.
+TEST_F(CompileFixture, AStateStoreThatFailsStopsTheCompile) {
+  job.frames = 5;
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    fs::remove(video());
+    channel = ScriptedChannel{};
+    std::vector<int> stored;  // KK of each frame stored
+    hooks.save_state = [&](const language::AnimationGlobals& globals, std::string& error) {
+      if (stored.size() == 2) {
+        error = "cannot write CLIP.VAR: no room";
+        return false;
+      }
+      stored.push_back(static_cast<int>(globals.global_values[0]));
+      return true;
+    };
+    const CompileOutcome outcome =
+        compile_frames(job, {}, directories, environment, draw_state, channel, hooks, threads);
+    EXPECT_TRUE(outcome.broken);
+    EXPECT_EQ(channel.pending, 22);
+    EXPECT_EQ(stored, (std::vector<int>{101, 102}));
+    EXPECT_EQ(outcome.frames_written, 2);  // those with their state
+    EXPECT_EQ(frames_in(video()), 3);      // the third is in the file all the same
+    EXPECT_FALSE(fs::exists(directories.start / compile_state_file));
+  }
+}
+
+// Continuing from the caller's globals rather than korvand.var.
+TEST_F(CompileFixture, ContinuingFromGivenGlobals) {
+  job.frames = 2;
+  compile();
+  fs::remove(directories.start / compile_state_file);
+  job.frames = 3;
+  hooks.load_state = [](language::AnimationGlobals& globals) {
+    globals.global_count = 1;
+    std::copy_n("KK", 3, globals.global_names[0].begin());
+    globals.global_values[0] = 140.0f;
+  };
+  const CompileOutcome outcome = compile(existing(ExistingVideo::continue_compile));
+  EXPECT_FALSE(outcome.broken);
+  EXPECT_EQ(pixel(2, 2, 1), 141);
+}
+
 // Frames drawn on threads give the file of frames drawn one after another, also where a frame
 // depends on those before it.
 struct ThreadCase {

@@ -195,6 +195,39 @@ TEST_F(VideoFiles, ProbeTellsMissingWrongVersionAndDamagedFiles) {
   EXPECT_EQ(probe_video(directory, total), probe_missing);
 }
 
+// Where the whole records end, for cutting a damaged file back to them.
+TEST_F(VideoFiles, ScanFindsTheWholeRecordsBeforeTheDamage) {
+  write_solid_frames({1, 2, 3});
+  const Bytes good = bytes();
+  constexpr std::uint64_t record = 16 + 1200;
+  Bytes second_size_past_end = good;
+  second_size_past_end[784 + record + 14] = 1;
+  struct Case {
+    const char* name;
+    Bytes content;
+    int frames;
+    std::uint64_t whole;
+    bool cut_off;
+  };
+  const Case cases[] = {
+      {"three frames", good, 3, 784 + 3 * record, false},
+      {"header only", Bytes(good.begin(), good.begin() + 784), 0, 784, false},
+      {"last record cut", Bytes(good.begin(), good.end() - 1), 2, 784 + 2 * record, true},
+      {"half a record header", Bytes(good.begin(), good.begin() + 784 + 8), 0, 784, true},
+      {"second size past the end", second_size_past_end, 1, 784 + record, true},
+  };
+  for (const Case& c : cases) {
+    write(c.content);
+    const VideoLayout layout = scan_video(path);
+    EXPECT_EQ(layout.frames(), c.frames) << c.name;
+    EXPECT_EQ(layout.whole_length, c.whole) << c.name;
+    EXPECT_EQ(layout.cut_off(), c.cut_off) << c.name;
+    EXPECT_EQ(layout.total, 1200u * static_cast<unsigned>(c.frames)) << c.name;
+  }
+  write(Bytes(good.begin(), good.begin() + 500));
+  EXPECT_EQ(scan_video(path).status, FrameReader::Status::damaged);
+}
+
 TEST_F(VideoFiles, ReadingFramesByNumber) {
   write_solid_frames({10, 11, 12});
   TestChannel channel;

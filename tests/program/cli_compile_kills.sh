@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# A compile killed at each of its writes and renames in turn (strace stops it just before the
+# call): whatever the moment, --continue and --restart afterwards end with the bytes of a compile
+# that was never stopped. The animation carries globals from frame to frame, so a video and a
+# compile state one frame apart would show. Then Ctrl-C at a write, once and twice.
+set -u
+korvand=$1
+source_dir=$2
+# shellcheck source=checks.bash
+source "$(dirname "$0")/checks.bash"
+
+if ! strace -f -o /dev/null -e trace=write -e inject=write:signal=KILL:when=1000 true 2>/dev/null; then
+  echo "skip: strace cannot trace here"
+  exit 77
+fi
+
+# few_frames NAME FRAMES [SED]: BOUNCE cut to FRAMES frames (and edited by SED), as NAME.WNM; its
+# video stays BOUNCE.VDO.
+few_frames() {
+  sed -e "s/^frames: .*/frames: $2/" -e "${3:-}" "$source_dir/data/examples/BOUNCE.WNM.txt" \
+    >"$1.WNM.txt"
+  "$korvand" doc import "$1.WNM.txt" >/dev/null || fail "import $1"
+}
+
+mkdir base
+cd base || exit 1
+for name in BALL TILES; do
+  cp "$source_dir/data/examples/$name.WBJ.txt" .
+  "$korvand" doc import "$name.WBJ.txt" >/dev/null || fail "import $name"
+done
+few_frames BOUNCE 4
+few_frames HALF 2
+few_frames OLD 3 "s/^start time: .*/start time: 1/"
+"$korvand" compile BOUNCE.WNM >/dev/null || fail "compile BOUNCE"
+mv BOUNCE.VDO ../FULL.VDO
+rm -f BOUNCE.VAR ./*.txt
+cd "$work" || exit 1
+
+# The compile of the case is killed at its N-th SYSCALL; its exit status. (Run in a command
+# substitution, so that the shell does not report the kill.)
+killed_at() {
+  local call=$1 n=$2 status
+  shift 2
+  status=$(
+    strace -f -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
+      "$korvand" compile BOUNCE.WNM "$@" >/dev/null 2>&1
+    echo $?
+  )
+  return "$status"
+}
+
+# kills NAME ARRANGE SYSCALL ARGS...: for N = 1, 2, ... a fresh case (the base, then ARRANGE)
+# whose compile with ARGS is killed at its N-th SYSCALL; --continue, and on a copy --restart,
+# must then give the uninterrupted video. Ends when a compile gets through.
+kills() {
+  local name=$1 arrange=$2 call=$3 n status how
+  shift 3
+  for ((n = 1; n < 100; n++)); do
+    rm -rf case again
+    cp -a base case
+    cd case || exit 1
+    eval "$arrange" >/dev/null 2>&1 || fail "$name: cannot arrange"
+    killed_at "$call" "$n" "$@"
+    status=$?
+    cd "$work" || exit 1
+    if [ "$status" = 0 ]; then
+      [ "$n" -gt 2 ] || fail "$name: only $((n - 1)) ${call}s were cut"
+      cmp -s case/BOUNCE.VDO FULL.VDO || fail "$name: the compile that got through differs"
+      return
+    fi
+    [ "$status" = 137 ] || fail "$name, $call $n: status $status, wanted the kill"
+    cp -a case again
+    for how in --continue --restart; do
+      [ "$how" = --continue ] && cd case || cd again || exit 1
+      got=$("$korvand" compile BOUNCE.WNM "$how" 2>&1) ||
+        fail "$name, killed at $call $n, then $how: $got"
+      cmp -s BOUNCE.VDO ../FULL.VDO || fail "$name, killed at $call $n, then $how: another video"
+      ! ls -A | grep -q '\.tmp[0-9]*$' || fail "$name, killed at $call $n, then $how: a temporary"
+      cd "$work" || exit 1
+    done
+  done
+  fail "$name: the compile never got through"
+}
+
+for call in write rename; do
+  kills "a new compile" "" "$call" -j 1
+  kills "continued after 2 frames" "$korvand compile HALF.WNM" "$call" --continue -j 1
+  kills "a restart over another video" "$korvand compile OLD.WNM" "$call" --restart -j 1
+done
+# Frames drawn on threads are written by the one thread, in order, as above.
+kills "a new compile on 3 threads" "" write -j 3
+
+# Ctrl-C at the fifth write (the second frame's state): the frame in progress is finished and
+# kept, the run says so and exits 130. A second Ctrl-C at the next write stops at once.
+cp -a base once
+cd once || exit 1
+got=$(strace -f -o /dev/null -e trace=write -e inject=write:signal=INT:when=5 \
+  "$korvand" compile BOUNCE.WNM -j 1 2>&1)
+status=$?
+[ "$status" = 130 ] || fail "Ctrl-C once: status $status: $got"
+grep -q "is being finished and kept; a second Ctrl-C stops at once" <<<"$got" ||
+  fail "Ctrl-C once: the run does not say what it does: $got"
+grep -q "interrupted after 3 of 4 frames" <<<"$got" || fail "Ctrl-C once: $got"
+expect "continue after Ctrl-C" 0 "" -- "$korvand" compile BOUNCE.WNM --continue
+cmp -s BOUNCE.VDO ../FULL.VDO || fail "continued after Ctrl-C: another video"
+cd "$work" || exit 1
+cp -a base twice
+cd twice || exit 1
+got=$(strace -f -o /dev/null -e trace=write -e inject=write:signal=INT:when=4..5 \
+  "$korvand" compile BOUNCE.WNM -j 1 2>&1)
+status=$?
+[ "$status" = 130 ] || fail "Ctrl-C twice: status $status: $got"
+grep -q "interrupted after [12] of 4 frames" <<<"$got" || fail "Ctrl-C twice: $got"
+expect "continue after Ctrl-C twice" 0 "" -- "$korvand" compile BOUNCE.WNM --continue
+cmp -s BOUNCE.VDO ../FULL.VDO || fail "continued after Ctrl-C twice: another video"
+
+finish
