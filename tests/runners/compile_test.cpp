@@ -1,6 +1,7 @@
 #include "runners/compile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,8 @@ class CompileFixture : public ::testing::Test {
   CompileFixture() {
     root = fs::temp_directory_path() /
            ("korvand_compile_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(getpid()));
     fs::remove_all(root);
     directories = {root / "work", root / "video", root / "start"};
     for (const fs::path& d : {directories.work, directories.video, directories.start}) {

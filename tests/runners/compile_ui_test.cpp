@@ -1,6 +1,7 @@
 #include "editors/compile_ui.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -30,7 +31,8 @@ class CompileScreens : public ::testing::Test {
   CompileScreens() {
     root = fs::temp_directory_path() /
            ("korvand_compile_ui_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "WORK");
     fs::create_directories(root / "VIDEO");
