@@ -25,6 +25,24 @@ expect() {
   fi
 }
 
+# Each row: status, a line the output must hold exactly, then the command's arguments (split at
+# blanks), read from stdin; "#" starts a comment row. The command runs as "$korvand" with no
+# standard input.
+check_rows() {
+  local status line args got got_status
+  while IFS=$'\t' read -r status line args; do
+    [ -z "$status" ] || [ "${status:0:1}" = "#" ] && continue
+    # shellcheck disable=SC2086
+    got=$("$korvand" $args 2>&1 </dev/null)
+    got_status=$?
+    if [ "$got_status" != "$status" ]; then
+      fail "korvand $args: status $got_status, wanted $status: $got"
+    elif ! grep -qxF -- "$line" <<<"$got"; then
+      fail "korvand $args: no line [$line] in [$got]"
+    fi
+  done
+}
+
 finish() {
   if [ "$failures" -gt 0 ]; then
     echo "$failures failures"

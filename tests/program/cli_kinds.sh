@@ -9,23 +9,6 @@ source_dir=$2
 # shellcheck source=checks.bash
 source "$(dirname "$0")/checks.bash"
 
-# Each row: status, a line the output must hold exactly, then the command's arguments (split at
-# blanks). "#" starts a comment row.
-check_rows() {
-  local status line args got got_status
-  while IFS=$'\t' read -r status line args; do
-    [ -z "$status" ] || [ "${status:0:1}" = "#" ] && continue
-    # shellcheck disable=SC2086
-    got=$("$korvand" $args 2>&1)
-    got_status=$?
-    if [ "$got_status" != "$status" ]; then
-      fail "korvand $args: status $got_status, wanted $status: $got"
-    elif ! grep -qxF -- "$line" <<<"$got"; then
-      fail "korvand $args: no line [$line] in [$got]"
-    fi
-  done
-}
-
 cp "$source_dir/data/examples/BALL.WBJ.txt" .
 "$korvand" doc import BALL.WBJ.txt >/dev/null || fail "import BALL.WBJ.txt"
 cat >TWO.WNM.txt <<'TEXT'

@@ -7,23 +7,6 @@ korvand=$1
 # shellcheck source=checks.bash
 source "$(dirname "$0")/checks.bash"
 
-# Each row: status, a line the output must hold exactly, then the command's arguments (split at
-# blanks). Rows are read from stdin; "#" starts a comment row.
-check_rows() {
-  local status line args got got_status
-  while IFS=$'\t' read -r status line args; do
-    [ -z "$status" ] || [ "${status:0:1}" = "#" ] && continue
-    # shellcheck disable=SC2086
-    got=$("$korvand" $args 2>&1 </dev/null)
-    got_status=$?
-    if [ "$got_status" != "$status" ]; then
-      fail "korvand $args: status $got_status, wanted $status: $got"
-    elif ! grep -qxF -- "$line" <<<"$got"; then
-      fail "korvand $args: no line [$line] in [$got]"
-    fi
-  done
-}
-
 # same_frames A B N...: frame N of video A is frame (N - first N) of video B, as PNG bytes.
 same_frames() {
   local a=$1 b=$2 first=$3 n
