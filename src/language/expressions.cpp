@@ -348,16 +348,6 @@ int truncate_modulo(float value, double modulus) {
 
 }  // namespace
 
-std::size_t evaluate_expression(LineRef line, std::size_t index, VariableSet& set) {
-  if (set.errors != 0) return index;
-  if (line.plans != nullptr) {
-    const ExpressionPlan& plan = line.plans->plan(line, index);
-    run_expression_plan(plan, line, set);
-    return plan.next;
-  }
-  return reduce_expression(line, index, set);
-}
-
 std::size_t reduce_expression(LineRef line, std::size_t index, VariableSet& set) {
   if (set.errors != 0) return index;
   Evaluation evaluation(line, set);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "language/expression_plan.h"
 #include "language/variables.h"
 
 namespace korvand::language {
@@ -25,10 +26,21 @@ inline constexpr std::size_t max_items = 100;
 // at all has the value 0. Allocates nothing.
 // A line that keeps plans (LineRef::plans) is evaluated from the plan of the expression, made
 // the first time; any other is reduced from its tokens (reduce_expression). Both give the same.
-std::size_t evaluate_expression(LineRef line, std::size_t index, VariableSet& set);
-
 // The expression reduced from its tokens, pass by pass, as evaluate_expression defines it.
 std::size_t reduce_expression(LineRef line, std::size_t index, VariableSet& set);
+
+// Inline: most statements evaluate a few short expressions, many of them plain numbers.
+inline std::size_t evaluate_expression(LineRef line, std::size_t index, VariableSet& set) {
+  if (set.errors != 0) return index;
+  if (line.plans == nullptr) return reduce_expression(line, index, set);
+  const ExpressionPlan& plan = line.plans->plan(line, index);
+  if (plan.constant) {
+    set.value = plan.value;
+  } else {
+    run_expression_plan(plan, line, set);
+  }
+  return plan.next;
+}
 
 // condition := group { OR group }; group := chain { AND chain };
 // chain := expression comparison expression { comparison expression }
