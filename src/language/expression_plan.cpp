@@ -266,6 +266,10 @@ ExpressionPlan make_expression_plan(LineRef line, std::size_t start) {
   builder.collect();
   builder.reduce();
   fold_constant(plan);
+  if (plan.steps.size() == 1 && plan.steps[0].op == PlanStep::load_letter &&
+      plan.result == plan.steps[0].target) {
+    plan.letter = static_cast<std::uint8_t>(plan.steps[0].detail - 'A' + 1);
+  }
   return plan;
 }
 

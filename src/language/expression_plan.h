@@ -56,6 +56,8 @@ struct ExpressionPlan {
   // evaluating the steps again would change nothing but the time.
   bool constant = false;
   float value = 0.0f;
+  // 1 + the letter's index when the plan is that one letter and nothing else, else 0.
+  std::uint8_t letter = 0;
 };
 
 // The plan of the expression at start, built by reducing the kinds of its items.

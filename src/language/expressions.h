@@ -36,6 +36,8 @@ inline std::size_t evaluate_expression(LineRef line, std::size_t index, Variable
   const ExpressionPlan& plan = line.plans->plan(line, index);
   if (plan.constant) {
     set.value = plan.value;
+  } else if (plan.letter != 0) {
+    set.value = set.letters[plan.letter - 1u];
   } else {
     run_expression_plan(plan, line, set);
   }
