@@ -342,6 +342,8 @@ bool evaluate_group(LineRef line, std::size_t& index, VariableSet& set) {
 
 // Reduces a value to 16 or 8 bits the way an integer conversion of the language does.
 int truncate_modulo(float value, double modulus) {
+  // Within the modulus the remainder is the truncated value itself.
+  if (std::fabs(double{value}) < modulus) return static_cast<int>(value);
   if (!std::isfinite(value)) return 0;
   return static_cast<int>(std::fmod(std::trunc(double{value}), modulus));
 }
