@@ -26,9 +26,14 @@ struct Range {
   int first;
   int end;
 };
-Range active(const PositionList& list) {
-  const int end = std::clamp<int>(list.count, 0, position_capacity);
-  return {std::clamp<int>(list.first, 0, end), end};
+inline Range active(const PositionList& list) {
+  int end = list.count;
+  if (end < 0) end = 0;
+  if (end > position_capacity) end = position_capacity;
+  int first = list.first;
+  if (first < 0) first = 0;
+  if (first > end) first = end;
+  return {first, end};
 }
 
 void rotate_pair(float& a, float& b, double angle) {
@@ -118,8 +123,18 @@ void rotate_pair_remembered(float& a, float& b, float value, RotationMemo::Entry
   entry = {ka, kb, kv, true, a, b};
 }
 
-void apply_entry_remembered(Point3& point, int kind, float value, RotationMemo::Entry& entry) {
+inline void apply_entry_remembered(Point3& point, int kind, float value,
+                                   RotationMemo::Entry& entry) {
   switch (kind) {
+    case 0:
+      point.x = static_cast<float>(double{point.x} + value);
+      break;
+    case 1:
+      point.y = static_cast<float>(double{point.y} + value);
+      break;
+    case 2:
+      point.z = static_cast<float>(double{point.z} + value);
+      break;
     case 3:
       rotate_pair_remembered(point.y, point.z, value, entry);
       break;
@@ -130,7 +145,6 @@ void apply_entry_remembered(Point3& point, int kind, float value, RotationMemo::
       rotate_pair_remembered(point.x, point.y, value, entry);
       break;
     default:
-      apply_entry(point, kind, value);
       break;
   }
 }
