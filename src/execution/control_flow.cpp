@@ -86,8 +86,11 @@ void assignment(PartRun& run, int line, std::size_t index) {
   // L = expression, the common case, read once for all the sets it is made in.
   if (language::is_letter_code(letter) && after != language::symbol::open_bracket &&
       after != language::symbol::dollar && ref.code(index + 2) != keyword::pixel) {
+    // The plan is the same for every set: looked up once.
+    const language::ExpressionPlan* plan =
+        ref.plans != nullptr ? &ref.plans->plan(ref, index + 2) : nullptr;
     const auto assign = [&](language::VariableSet& set) {
-      language::evaluate_expression(ref, index + 2, set);
+      language::evaluate_planned(plan, ref, index + 2, set);
       if (set.errors == 0) set.letters[letter - 'A'] = set.value;
     };
     assign(s.c0);

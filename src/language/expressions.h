@@ -19,6 +19,25 @@ namespace korvand::language {
 // The work list of one evaluation; the syntax check refuses expressions of this many items.
 inline constexpr std::size_t max_items = 100;
 
+// The expression reduced from its tokens, pass by pass, as evaluate_expression defines it.
+std::size_t reduce_expression(LineRef line, std::size_t index, VariableSet& set);
+
+// evaluate_expression with the expression's plan already looked up (none: the line keeps no
+// plans), for a statement that evaluates one expression in several sets.
+inline void evaluate_planned(const ExpressionPlan* plan, LineRef line, std::size_t index,
+                             VariableSet& set) {
+  if (set.errors != 0) return;
+  if (plan == nullptr) {
+    reduce_expression(line, index, set);
+  } else if (plan->constant) {
+    set.value = plan->value;
+  } else if (plan->letter != 0) {
+    set.value = set.letters[plan->letter - 1u];
+  } else {
+    run_expression_plan(*plan, line, set);
+  }
+}
+
 // Evaluates the expression that starts at index and leaves its value in set.value; returns the
 // index of the first token after it. The expression ends before the first token that is no
 // operand, operator or bracket, and before a `]` that closes no `[` of its own. With set.errors
@@ -26,21 +45,12 @@ inline constexpr std::size_t max_items = 100;
 // at all has the value 0. Allocates nothing.
 // A line that keeps plans (LineRef::plans) is evaluated from the plan of the expression, made
 // the first time; any other is reduced from its tokens (reduce_expression). Both give the same.
-// The expression reduced from its tokens, pass by pass, as evaluate_expression defines it.
-std::size_t reduce_expression(LineRef line, std::size_t index, VariableSet& set);
-
 // Inline: most statements evaluate a few short expressions, many of them plain numbers.
 inline std::size_t evaluate_expression(LineRef line, std::size_t index, VariableSet& set) {
   if (set.errors != 0) return index;
   if (line.plans == nullptr) return reduce_expression(line, index, set);
   const ExpressionPlan& plan = line.plans->plan(line, index);
-  if (plan.constant) {
-    set.value = plan.value;
-  } else if (plan.letter != 0) {
-    set.value = set.letters[plan.letter - 1u];
-  } else {
-    run_expression_plan(plan, line, set);
-  }
+  evaluate_planned(&plan, line, index, set);
   return plan.next;
 }
 
