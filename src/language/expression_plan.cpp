@@ -274,10 +274,6 @@ ExpressionPlan make_expression_plan(LineRef line, std::size_t start) {
 }
 
 void run_expression_plan(const ExpressionPlan& plan, LineRef line, VariableSet& set) {
-  if (plan.constant) {
-    set.value = plan.value;
-    return;
-  }
   std::array<float, max_items> r;  // each register is written before it is read
   for (const PlanStep& s : plan.steps) {
     switch (s.op) {

@@ -29,12 +29,12 @@ inline void evaluate_planned(const ExpressionPlan* plan, LineRef line, std::size
   if (set.errors != 0) return;
   if (plan == nullptr) {
     reduce_expression(line, index, set);
+  } else if (!plan->constant && plan->letter == 0) {
+    run_expression_plan(*plan, line, set);
   } else if (plan->constant) {
     set.value = plan->value;
-  } else if (plan->letter != 0) {
-    set.value = set.letters[plan->letter - 1u];
   } else {
-    run_expression_plan(*plan, line, set);
+    set.value = set.letters[plan->letter - 1u];
   }
 }
 
