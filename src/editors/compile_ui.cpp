@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "documents/environment_inputs.h"
 #include "runners/compile.h"
@@ -133,7 +134,7 @@ void display_object(textui::Console& console, environment::Environment& environm
 }
 
 void compile_animation(textui::Console& console, environment::Environment& environment,
-                       documents::AnimationDocument& document) {
+                       documents::AnimationDocument& document, int threads) {
   platform::Machine& machine = console.machine;
   const documents::RunnerInputs inputs(environment);  // in the work directory
   textui::show_message(console, "Please wait", box_attribute, level);
@@ -175,8 +176,9 @@ void compile_animation(textui::Console& console, environment::Environment& envir
   hooks.frame_drawn = [&console](int, const render::Screen& screen) {
     show_picture(console, screen);
   };
+  if (threads <= 0) threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   const runners::CompileOutcome outcome = runners::compile_frames(
-      job, start, inputs.directories(), inputs.runner(), draw_state, machine, hooks);
+      job, start, inputs.directories(), inputs.runner(), draw_state, machine, hooks, threads);
   leave_graphics(console, environment);
   if (outcome.broken) {
     report_compile_break(console, outcome, draw_state);

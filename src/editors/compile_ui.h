@@ -15,8 +15,10 @@ void display_object(textui::Console& console, environment::Environment& environm
                     documents::ObjectDocument& document);
 
 // Compiles the animation into its video file; the environment ends in its work directory.
+// The frames are drawn on that many threads (0: one for each core); the video, korvand.var and
+// the reports are those of the compile one frame after another.
 void compile_animation(textui::Console& console, environment::Environment& environment,
-                       documents::AnimationDocument& document);
+                       documents::AnimationDocument& document, int threads = 0);
 
 // Every line reallocated at its own length, as the drivers do before they run.
 void compact_lines(documents::ObjectDocument& document);

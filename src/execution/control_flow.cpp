@@ -81,9 +81,28 @@ bool run_loop_steps(PartRun& run, int& index) {
 void assignment(PartRun& run, int line, std::size_t index) {
   ExecutionState& s = run.state;
   language::LineRef ref = run.line(line);
+  const std::uint8_t letter = ref.code(index);
+  const std::uint8_t after = ref.code(index + 1);
+  // L = expression, the common case, read once for all the sets it is made in.
+  if (language::is_letter_code(letter) && after != language::symbol::open_bracket &&
+      after != language::symbol::dollar && ref.code(index + 2) != keyword::pixel) {
+    // The plan is the same for every set: looked up once.
+    const language::ExpressionPlan* plan =
+        ref.plans != nullptr ? &ref.plans->plan(ref, index + 2) : nullptr;
+    const auto assign = [&](language::VariableSet& set) {
+      language::evaluate_planned(plan, ref, index + 2, set);
+      if (set.errors == 0) set.letters[letter - 'A'] = set.value;
+    };
+    assign(s.c0);
+    if (s.slots[1].active != 0 || s.circle.active != 0) assign(s.c1);
+    if (s.slots[2].active != 0) {
+      assign(s.c2);
+      assign(s.c3);
+    }
+    return;
+  }
   language::assign_statement(ref, index, s.c0);
   // Element and string assignments are made in C0 alone.
-  const std::uint8_t after = ref.code(index + 1);
   if (after == language::symbol::open_bracket || after == language::symbol::dollar) return;
   if (s.slots[1].active != 0 || s.circle.active != 0) language::assign_statement(ref, index, s.c1);
   if (s.slots[2].active != 0) {

@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "execution/region_shapes.h"
 #include "language/draw_state.h"
 #include "language/variables.h"
 #include "render/geometry.h"
+#include "render/transform.h"
 #include "render/view_params.h"
 
 namespace korvand::execution {
@@ -168,6 +171,11 @@ struct ExecutionState {
   std::int16_t pending_else = 0;    // the last false IF found its ELSE
   std::int16_t line_advance = 1;    // 0 after a statement that jumped
   std::array<MeshPoint, 4> mesh{};  // of C0, C1, C2, C3
+
+  // The regions read so far: of MARK lines by line, of the font's glyphs by code - 32.
+  std::vector<RegionShape> line_regions;
+  std::vector<RegionShape> glyph_regions;
+  render::RotationMemo rotations;  // of the points the loops make
 };
 
 // A fresh state for one object part: sets made from the globals and the run, empty stacks and

@@ -84,7 +84,7 @@ bool validate_part_settings(ExecutionState& state, language::DrawState& draw_sta
   return statement_failed(draw_state, state.c0, fault);
 }
 
-bool check_part_statement(ExecutionState& state, language::DrawState& draw_state) {
+bool report_part_statement(ExecutionState& state, language::DrawState& draw_state) {
   return validate_after_statement(draw_state, state.c0, state.positions, state.call_stack,
                                   state.while_stack, state.for_stack) ||
          validate_part_settings(state, draw_state);

@@ -35,8 +35,32 @@ bool validate_after_statement(language::DrawState& draw_state, language::Variabl
 //   local luster outside 0 to 2               "Luster 0 to 2"
 bool validate_part_settings(ExecutionState& state, language::DrawState& draw_state);
 
+// True when neither check would find anything: every limit above holds.
+inline bool part_statement_clear(const ExecutionState& state,
+                                 const language::DrawState& draw_state) {
+  const std::int16_t circular = state.circle.circular_count;
+  return state.c0.errors == 0 && state.c0.string_errors == 0 &&
+         state.for_stack.depth < max_nesting && state.while_stack.depth < max_nesting &&
+         state.call_stack.depth < max_nesting &&
+         state.positions.count < render::position_capacity &&
+         language::mode_in_range(draw_state.mode) &&
+         !(language::has_point_mode && draw_state.mode == 0 && draw_state.wire == 1) &&
+         language::quality_in_range(draw_state.quality) &&
+         language::colour_in_range(draw_state.colour) &&
+         language::luster_in_range(draw_state.luster) &&
+         !(circular == 1 && state.draw_started == 1) && circular <= 1 &&
+         language::colour_in_range(state.colour) && language::quality_in_range(state.quality) &&
+         language::luster_in_range(state.luster);
+}
+
+bool report_part_statement(ExecutionState& state, language::DrawState& draw_state);
+
 // Both, in that order, as the executor runs them after each statement of a part. The second
 // runs only when the first found nothing, so that the report names the first error alone.
-bool check_part_statement(ExecutionState& state, language::DrawState& draw_state);
+// Inline: it runs after every statement, and nearly always finds nothing.
+inline bool check_part_statement(ExecutionState& state, language::DrawState& draw_state) {
+  if (part_statement_clear(state, draw_state)) return false;
+  return report_part_statement(state, draw_state);
+}
 
 }  // namespace korvand::execution

@@ -194,12 +194,16 @@ constexpr struct {
     {keyword::text, [](PartRun& r, int l) { text_statement(r.line(l), r.state.c0, r.state.text); }},
     {keyword::print,
      [](PartRun& r, int l) {
-       print_statement(r.line(l), r.state.c0, r.state.text, r.inputs.font);
+       std::vector<RegionShape>& glyphs = r.state.glyph_regions;
+       if (glyphs.size() < r.inputs.font.size()) glyphs.resize(r.inputs.font.size());
+       print_statement(r.line(l), r.state.c0, r.state.text, r.inputs.font, glyphs);
        block_test_result(r, l);
      }},
     {keyword::mark,
      [](PartRun& r, int l) {
-       mark_statement(r.line(l), r.state.c0);
+       std::vector<RegionShape>& shapes = r.state.line_regions;
+       if (shapes.size() < r.lines.size()) shapes.resize(r.lines.size());
+       mark_statement(r.line(l), r.state.c0, shapes[static_cast<std::size_t>(l)]);
        block_test_result(r, l);
      }},
 };

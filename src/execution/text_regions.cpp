@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "language/codes.h"
+#include "language/expression_plan.h"
 #include "language/expressions.h"
 #include "language/strings.h"
 
@@ -54,11 +55,22 @@ class RegionReader {
   std::size_t next_;
 };
 
+int sign_of(int count) {
+  return count > 0 ? 1 : (count < 0 ? -1 : 0);
+}
+
 // A term whose radius is not above 0 counts as 0.
 double ellipse_term(double centre, double point, double radius) {
   if (!(radius > 0.0)) return 0.0;
   const double t = (centre - point) / radius;
   return t * t;
+}
+
+int ellipse_vote(bool inside_marker, double x1, double y1, double rx, double ry, double px,
+                 double py) {
+  const double d = std::sqrt(ellipse_term(x1, px, rx) + ellipse_term(y1, py, ry));
+  if (inside_marker) return d <= 1.0 ? 1 : -1;
+  return d >= 1.0 ? 1 : -1;
 }
 
 // x , y « rx [, ry]  or  x , y » rx [, ry], the marker still unread.
@@ -67,9 +79,7 @@ int ellipse_vote(RegionReader& reader, double x1, double y1, double px, double p
   reader.take(reader.peek());
   const double rx = reader.number();
   const double ry = reader.take(region::separator) ? reader.number() : rx;
-  const double d = std::sqrt(ellipse_term(x1, px, rx) + ellipse_term(y1, py, ry));
-  if (inside_marker) return d <= 1.0 ? 1 : -1;
-  return d >= 1.0 ? 1 : -1;
+  return ellipse_vote(inside_marker, x1, y1, rx, ry, px, py);
 }
 
 // What one edge from a to b adds to the item's count: +1 for a crossing on the side its marker
@@ -102,7 +112,7 @@ int edges_vote(RegionReader& reader, double x1, double y1, double px, double py)
     xa = xb;
     ya = yb;
   }
-  return count > 0 ? 1 : (count < 0 ? -1 : 0);
+  return sign_of(count);
 }
 
 // +1 in, -1 out, 0 no vote.
@@ -128,6 +138,118 @@ std::int16_t letter_index(std::uint8_t code) {
   return language::is_letter_code(code) ? static_cast<std::int16_t>(code - 'A') : 0;
 }
 
+// Reads a region as region_test reads it, each expression through its plan; false when one is
+// not a plain number.
+class ShapeReader {
+ public:
+  ShapeReader(LineRef line, std::size_t index) : line_(line), next_(index) {}
+
+  bool number(double& value) {
+    const language::ExpressionPlan plan = language::make_expression_plan(line_, next_);
+    if (!plan.constant) return false;
+    last_ = plan.value;
+    value = plan.value;
+    next_ = plan.next;
+    return true;
+  }
+  bool pair(double& x, double& y) {
+    if (!number(x)) return false;
+    take(region::separator);
+    return number(y);
+  }
+  std::uint8_t peek() const { return line_.code(next_); }
+  bool take(std::uint8_t code) {
+    if (peek() != code || code == language::code::end) return false;
+    ++next_;
+    return true;
+  }
+  std::size_t position() const { return next_; }
+  float last() const { return last_; }
+
+ private:
+  LineRef line_;
+  std::size_t next_;
+  float last_ = 0.0f;
+};
+
+bool read_item(ShapeReader& reader, RegionShape& shape) {
+  RegionItem item;
+  if (!reader.pair(item.x, item.y)) return false;
+  item.kind = reader.peek();
+  if (item.kind == region::ellipse_in || item.kind == region::ellipse_out) {
+    reader.take(item.kind);
+    if (!reader.number(item.rx)) return false;
+    item.ry = item.rx;
+    if (reader.take(region::separator) && !reader.number(item.ry)) return false;
+  } else if (is_edge(item.kind)) {
+    item.first_edge = static_cast<std::uint16_t>(shape.edges.size());
+    while (is_edge(reader.peek())) {
+      RegionEdge edge;
+      edge.marker = reader.peek();
+      reader.take(edge.marker);
+      if (!reader.pair(edge.x, edge.y)) return false;
+      shape.edges.push_back(edge);
+      ++item.edge_count;
+    }
+  } else {
+    item.kind = 0;
+  }
+  shape.items.push_back(item);
+  return true;
+}
+
+bool read_shape(LineRef line, std::size_t index, RegionShape& shape) {
+  shape.start = index;
+  shape.items.clear();
+  shape.edges.clear();
+  ShapeReader reader(line, index + 1);
+  do {
+    do {
+      if (!read_item(reader, shape)) return false;
+    } while (reader.take(region::square));
+    shape.items.back().ends_group = true;
+  } while (reader.take(region::cap));
+  shape.end = reader.position();
+  shape.last_value = reader.last();
+  return true;
+}
+
+int item_vote(const RegionShape& shape, const RegionItem& item, double px, double py) {
+  if (item.kind == region::ellipse_in || item.kind == region::ellipse_out) {
+    return ellipse_vote(item.kind == region::ellipse_in, item.x, item.y, item.rx, item.ry, px, py);
+  }
+  if (item.kind == 0) return 0;
+  int count = 0;
+  double xa = item.x;
+  double ya = item.y;
+  for (std::size_t i = item.first_edge; i < item.first_edge + item.edge_count; ++i) {
+    const RegionEdge& edge = shape.edges[i];
+    count += edge_count(edge.marker, xa, ya, edge.x, edge.y, px, py);
+    xa = edge.x;
+    ya = edge.y;
+  }
+  return sign_of(count);
+}
+
+std::size_t shape_test(const RegionShape& shape, VariableSet& set, float px, float py) {
+  bool inside = false;
+  bool votes_in = false;
+  bool votes_out = false;
+  for (const RegionItem& item : shape.items) {
+    const int vote = item_vote(shape, item, px, py);
+    votes_in = votes_in || vote > 0;
+    votes_out = votes_out || vote < 0;
+    if (item.ends_group) {
+      inside = inside || (votes_in && !votes_out);
+      votes_in = false;
+      votes_out = false;
+    }
+  }
+  set.value = shape.last_value;
+  set.condition = inside ? 1 : 0;
+  return shape.end;
+}
+
 }  // namespace
 
 std::size_t region_test(LineRef line, std::size_t index, VariableSet& set, float px, float py) {
@@ -149,6 +271,17 @@ std::size_t region_test(LineRef line, std::size_t index, VariableSet& set, float
   return reader.position();
 }
 
+std::size_t region_test(LineRef line, std::size_t index, VariableSet& set, float px, float py,
+                        RegionShape& shape) {
+  // An error pending makes every expression keep its start, and the reading end elsewhere.
+  if (set.errors != 0) return region_test(line, index, set, px, py);
+  if (shape.state == RegionShape::unread || shape.start != index) {
+    shape.state = read_shape(line, index, shape) ? RegionShape::read : RegionShape::unreadable;
+  }
+  if (shape.state == RegionShape::unreadable) return region_test(line, index, set, px, py);
+  return shape_test(shape, set, px, py);
+}
+
 void text_statement(LineRef line, VariableSet& c0, TextSetting& text) {
   RegionReader reader(line, c0, text_box);
   std::array<float, 4> box{};
@@ -163,7 +296,8 @@ void text_statement(LineRef line, VariableSet& c0, TextSetting& text) {
   text.box = box;
 }
 
-void print_statement(LineRef line, VariableSet& c0, const TextSetting& text, Font font) {
+void print_statement(LineRef line, VariableSet& c0, const TextSetting& text, Font font,
+                     std::span<RegionShape> glyph_shapes) {
   c0.condition = 0;
   std::array<char, print_capacity + 1> characters{};
   const std::size_t length = language::build_string(line, 1, c0, characters).length;
@@ -187,17 +321,33 @@ void print_statement(LineRef line, VariableSet& c0, const TextSetting& text, Fon
 
   const auto slot = static_cast<std::size_t>(code - first_glyph_code);
   if (slot >= font.size() || font[slot].tokens == nullptr || font[slot].text == nullptr) return;
-  region_test({*font[slot].tokens, *font[slot].text}, 0, c0, static_cast<float>(fx),
-              static_cast<float>(fy));
+  const LineRef glyph{*font[slot].tokens, *font[slot].text};
+  if (slot < glyph_shapes.size()) {
+    region_test(glyph, 0, c0, static_cast<float>(fx), static_cast<float>(fy), glyph_shapes[slot]);
+  } else {
+    region_test(glyph, 0, c0, static_cast<float>(fx), static_cast<float>(fy));
+  }
 }
 
 // MARK px , py : region
+void print_statement(LineRef line, VariableSet& c0, const TextSetting& text, Font font) {
+  print_statement(line, c0, text, font, {});
+}
+
 void mark_statement(LineRef line, VariableSet& c0) {
   RegionReader reader(line, c0, 1);
   const auto px = static_cast<float>(reader.number());
   reader.take(reader.peek());  // the separator, whatever it is
   const auto py = static_cast<float>(reader.number());
   region_test(line, reader.position(), c0, px, py);
+}
+
+void mark_statement(LineRef line, VariableSet& c0, RegionShape& shape) {
+  RegionReader reader(line, c0, 1);
+  const auto px = static_cast<float>(reader.number());
+  reader.take(reader.peek());  // the separator, whatever it is
+  const auto py = static_cast<float>(reader.number());
+  region_test(line, reader.position(), c0, px, py, shape);
 }
 
 }  // namespace korvand::execution

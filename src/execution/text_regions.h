@@ -25,6 +25,7 @@
 #include <string>
 
 #include "execution/execution_state.h"
+#include "execution/region_shapes.h"
 #include "language/tokens.h"
 #include "language/variables.h"
 
@@ -60,6 +61,10 @@ using Font = std::span<const GlyphLine>;
 // region. Reads no further than the line's terminator.
 std::size_t region_test(language::LineRef line, std::size_t index, language::VariableSet& set,
                         float px, float py);
+// The same, from the shape the region had when it was last read here (read anew when it starts
+// elsewhere): a region of plain numbers is read once.
+std::size_t region_test(language::LineRef line, std::size_t index, language::VariableSet& set,
+                        float px, float py, RegionShape& shape);
 
 // TEXT U , V AT x , y SIZE w , h: the variables that locate a point in the text, the corner
 // where the text starts, the width of a character cell and the height of the text.
@@ -72,8 +77,13 @@ void text_statement(language::LineRef line, language::VariableSet& c0, TextSetti
 // the result is 0.
 void print_statement(language::LineRef line, language::VariableSet& c0, const TextSetting& text,
                      Font font);
+// The same, keeping the glyphs' regions read in glyph_shapes (by character code - 32).
+void print_statement(language::LineRef line, language::VariableSet& c0, const TextSetting& text,
+                     Font font, std::span<RegionShape> glyph_shapes);
 
 // MARK px , py : region: leaves the region test of the point in C0's condition.
 void mark_statement(language::LineRef line, language::VariableSet& c0);
+// The same, keeping the region read in shape.
+void mark_statement(language::LineRef line, language::VariableSet& c0, RegionShape& shape);
 
 }  // namespace korvand::execution

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
+#include <cmath>
 
 #include "language/codes.h"
 #include "language/detail/arithmetic.h"
@@ -224,6 +226,37 @@ class PlanBuilder {
   bool may_fail_ = false;  // a step so far can count an error
 };
 
+// Works the steps out now when they read no variable and none can count an error or overflow
+// (which would raise a code each time); the plan keeps its steps all the same.
+void fold_constant(ExpressionPlan& plan) {
+  std::array<float, max_items> r{};
+  for (const PlanStep& s : plan.steps) {
+    double result = 0.0;
+    switch (s.op) {
+      case PlanStep::load_number:
+        result = s.number;
+        break;
+      case PlanStep::negate:
+        result = -r[s.left];
+        break;
+      case PlanStep::product:
+        if (s.detail != symbol::times) return;
+        result = double{r[s.left]} * r[s.right];
+        break;
+      case PlanStep::sum:
+        result = s.detail == symbol::plus ? double{r[s.left]} + r[s.right]
+                                          : double{r[s.left]} - r[s.right];
+        break;
+      default:
+        return;
+    }
+    if (!(std::fabs(result) <= FLT_MAX)) return;
+    r[s.target] = static_cast<float>(result);
+  }
+  plan.constant = true;
+  plan.value = plan.result == no_register ? 0.0f : r[plan.result];
+}
+
 }  // namespace
 
 ExpressionPlan make_expression_plan(LineRef line, std::size_t start) {
@@ -232,6 +265,11 @@ ExpressionPlan make_expression_plan(LineRef line, std::size_t start) {
   PlanBuilder builder(line, plan);
   builder.collect();
   builder.reduce();
+  fold_constant(plan);
+  if (plan.steps.size() == 1 && plan.steps[0].op == PlanStep::load_letter &&
+      plan.result == plan.steps[0].target) {
+    plan.letter = static_cast<std::uint8_t>(plan.steps[0].detail - 'A' + 1);
+  }
   return plan;
 }
 
@@ -292,7 +330,7 @@ void run_expression_plan(const ExpressionPlan& plan, LineRef line, VariableSet& 
   set.value = plan.result == no_register ? 0.0f : r[plan.result];
 }
 
-const ExpressionPlan& ExpressionPlans::plan(LineRef line, std::size_t start) {
+const ExpressionPlan& ExpressionPlans::add(LineRef line, std::size_t start) {
   if (start >= by_start_.size()) by_start_.resize(std::max(start + 1, line.tokens.size() + 1), 0);
   std::uint16_t& place = by_start_[start];
   if (place == 0) {

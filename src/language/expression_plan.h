@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "language/tokens.h"
+#include "language/variables.h"
 
 namespace korvand::language {
-
-struct LineRef;
-struct VariableSet;
 
 // One operation of a plan, on a file of float registers (one per item of the work list).
 struct PlanStep {
@@ -54,6 +52,12 @@ struct ExpressionPlan {
   std::size_t next = 0;  // the first token after the expression
   std::vector<PlanStep> steps;
   std::uint8_t result = no_register;  // none: the expression has the value 0
+  // Numbers, signs, sums and products only, none of which can overflow: the value is known and
+  // evaluating the steps again would change nothing but the time.
+  bool constant = false;
+  float value = 0.0f;
+  // 1 + the letter's index when the plan is that one letter and nothing else, else 0.
+  std::uint8_t letter = 0;
 };
 
 // The plan of the expression at start, built by reducing the kinds of its items.
@@ -65,9 +69,14 @@ void run_expression_plan(const ExpressionPlan& plan, LineRef line, VariableSet& 
 // The plans of one line's expressions, each made the first time it is asked for.
 class ExpressionPlans {
  public:
-  const ExpressionPlan& plan(LineRef line, std::size_t start);
+  const ExpressionPlan& plan(LineRef line, std::size_t start) {
+    if (start < by_start_.size() && by_start_[start] != 0) return plans_[by_start_[start] - 1];
+    return add(line, start);
+  }
 
  private:
+  const ExpressionPlan& add(LineRef line, std::size_t start);
+
   std::vector<ExpressionPlan> plans_;
   std::vector<std::uint16_t> by_start_;  // per token index: 1 + the plan's place, 0 for none
 };

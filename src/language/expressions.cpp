@@ -342,21 +342,13 @@ bool evaluate_group(LineRef line, std::size_t& index, VariableSet& set) {
 
 // Reduces a value to 16 or 8 bits the way an integer conversion of the language does.
 int truncate_modulo(float value, double modulus) {
+  // Within the modulus the remainder is the truncated value itself.
+  if (std::fabs(double{value}) < modulus) return static_cast<int>(value);
   if (!std::isfinite(value)) return 0;
   return static_cast<int>(std::fmod(std::trunc(double{value}), modulus));
 }
 
 }  // namespace
-
-std::size_t evaluate_expression(LineRef line, std::size_t index, VariableSet& set) {
-  if (set.errors != 0) return index;
-  if (line.plans != nullptr) {
-    const ExpressionPlan& plan = line.plans->plan(line, index);
-    run_expression_plan(plan, line, set);
-    return plan.next;
-  }
-  return reduce_expression(line, index, set);
-}
 
 std::size_t reduce_expression(LineRef line, std::size_t index, VariableSet& set) {
   if (set.errors != 0) return index;

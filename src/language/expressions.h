@@ -11,12 +11,32 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "language/expression_plan.h"
 #include "language/variables.h"
 
 namespace korvand::language {
 
 // The work list of one evaluation; the syntax check refuses expressions of this many items.
 inline constexpr std::size_t max_items = 100;
+
+// The expression reduced from its tokens, pass by pass, as evaluate_expression defines it.
+std::size_t reduce_expression(LineRef line, std::size_t index, VariableSet& set);
+
+// evaluate_expression with the expression's plan already looked up (none: the line keeps no
+// plans), for a statement that evaluates one expression in several sets.
+inline void evaluate_planned(const ExpressionPlan* plan, LineRef line, std::size_t index,
+                             VariableSet& set) {
+  if (set.errors != 0) return;
+  if (plan == nullptr) {
+    reduce_expression(line, index, set);
+  } else if (!plan->constant && plan->letter == 0) {
+    run_expression_plan(*plan, line, set);
+  } else if (plan->constant) {
+    set.value = plan->value;
+  } else {
+    set.value = set.letters[plan->letter - 1u];
+  }
+}
 
 // Evaluates the expression that starts at index and leaves its value in set.value; returns the
 // index of the first token after it. The expression ends before the first token that is no
@@ -25,10 +45,14 @@ inline constexpr std::size_t max_items = 100;
 // at all has the value 0. Allocates nothing.
 // A line that keeps plans (LineRef::plans) is evaluated from the plan of the expression, made
 // the first time; any other is reduced from its tokens (reduce_expression). Both give the same.
-std::size_t evaluate_expression(LineRef line, std::size_t index, VariableSet& set);
-
-// The expression reduced from its tokens, pass by pass, as evaluate_expression defines it.
-std::size_t reduce_expression(LineRef line, std::size_t index, VariableSet& set);
+// Inline: most statements evaluate a few short expressions, many of them plain numbers.
+inline std::size_t evaluate_expression(LineRef line, std::size_t index, VariableSet& set) {
+  if (set.errors != 0) return index;
+  if (line.plans == nullptr) return reduce_expression(line, index, set);
+  const ExpressionPlan& plan = line.plans->plan(line, index);
+  evaluate_planned(&plan, line, index, set);
+  return plan.next;
+}
 
 // condition := group { OR group }; group := chain { AND chain };
 // chain := expression comparison expression { comparison expression }

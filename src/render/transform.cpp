@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -25,9 +26,14 @@ struct Range {
   int first;
   int end;
 };
-Range active(const PositionList& list) {
-  const int end = std::clamp<int>(list.count, 0, position_capacity);
-  return {std::clamp<int>(list.first, 0, end), end};
+inline Range active(const PositionList& list) {
+  int end = list.count;
+  if (end < 0) end = 0;
+  if (end > position_capacity) end = position_capacity;
+  int first = list.first;
+  if (first < 0) first = 0;
+  if (first > end) first = end;
+  return {first, end};
 }
 
 void rotate_pair(float& a, float& b, double angle) {
@@ -96,6 +102,77 @@ Point3 to_camera_space(Point3 point, const TransformLists& lists) {
   apply_list_forward(point, lists.part);
   apply_list_forward(point, lists.placement);
   apply_list_inverse(point, lists.camera);
+  return point;
+}
+
+namespace {
+
+// rotate_pair for entry value, unless the memo holds that very pair and value.
+void rotate_pair_remembered(float& a, float& b, float value, RotationMemo::Entry& entry) {
+  const double angle = value;
+  if (angle == 0.0 || (a == 0.0f && b == 0.0f)) return;
+  const auto ka = std::bit_cast<std::uint32_t>(a);
+  const auto kb = std::bit_cast<std::uint32_t>(b);
+  const auto kv = std::bit_cast<std::uint32_t>(value);
+  if (entry.valid && entry.a == ka && entry.b == kb && entry.value == kv) {
+    a = entry.turned_a;
+    b = entry.turned_b;
+    return;
+  }
+  rotate_pair(a, b, angle);
+  entry = {ka, kb, kv, true, a, b};
+}
+
+inline void apply_entry_remembered(Point3& point, int kind, float value,
+                                   RotationMemo::Entry& entry) {
+  switch (kind) {
+    case 0:
+      point.x = static_cast<float>(double{point.x} + value);
+      break;
+    case 1:
+      point.y = static_cast<float>(double{point.y} + value);
+      break;
+    case 2:
+      point.z = static_cast<float>(double{point.z} + value);
+      break;
+    case 3:
+      rotate_pair_remembered(point.y, point.z, value, entry);
+      break;
+    case 4:
+      rotate_pair_remembered(point.z, point.x, value, entry);
+      break;
+    case 5:
+      rotate_pair_remembered(point.x, point.y, value, entry);
+      break;
+    default:
+      break;
+  }
+}
+
+void forward_remembered(Point3& point, const PositionList& list,
+                        std::array<RotationMemo::Entry, position_capacity>& memo) {
+  const Range range = active(list);
+  for (int i = range.end - 1; i >= range.first; --i) {
+    const auto k = static_cast<std::size_t>(i);
+    apply_entry_remembered(point, list.kinds[k], list.values[k], memo[k]);
+  }
+}
+
+void inverse_remembered(Point3& point, const PositionList& list,
+                        std::array<RotationMemo::Entry, position_capacity>& memo) {
+  const Range range = active(list);
+  for (int i = range.first; i < range.end; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    apply_entry_remembered(point, list.kinds[k], -list.values[k], memo[k]);
+  }
+}
+
+}  // namespace
+
+Point3 to_camera_space(Point3 point, const TransformLists& lists, RotationMemo& memo) {
+  forward_remembered(point, lists.part, memo.part);
+  forward_remembered(point, lists.placement, memo.placement);
+  inverse_remembered(point, lists.camera, memo.camera);
   return point;
 }
 

@@ -6,6 +6,9 @@
 //
 // Every step is computed in double and its result stored as float.
 
+#include <array>
+#include <cstdint>
+
 #include "language/variables.h"
 #include "render/geometry.h"
 
@@ -32,6 +35,26 @@ void apply_list_forward(Point3& point, const PositionList& list);
 void apply_list_inverse(Point3& point, const PositionList& list);
 // Part list forward, placement list forward, camera list inverse: x right, y up, z away.
 Point3 to_camera_space(Point3 point, const TransformLists& lists);
+
+// The last rotation made at each place of the three lists: the pair it turned, the angle and
+// what came out. The sets of one loop step often bring the same pair again (the variable they
+// share, before the others come in), and then it is not worked out twice.
+struct RotationMemo {
+  struct Entry {
+    std::uint32_t a = 0;  // the bits of the pair and the entry's value
+    std::uint32_t b = 0;
+    std::uint32_t value = 0;
+    bool valid = false;
+    float turned_a = 0.0f;
+    float turned_b = 0.0f;
+  };
+  std::array<Entry, position_capacity> part{};
+  std::array<Entry, position_capacity> placement{};
+  std::array<Entry, position_capacity> camera{};
+};
+
+// The same point as to_camera_space gives, by way of the memo.
+Point3 to_camera_space(Point3 point, const TransformLists& lists, RotationMemo& memo);
 
 // The statements; operands are evaluated in C0 from token 1, and an evaluation error leaves the
 // list unchanged. Appends beyond the capacity are refused by the list itself.

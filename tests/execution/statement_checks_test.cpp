@@ -56,6 +56,11 @@ TEST_P(AfterStatement, ReportsTheFirstFaultInOrder) {
                                                  s.while_stack, s.for_stack);
   EXPECT_EQ(reported, c.code != 0);
   EXPECT_EQ(p.pending(), c.code);
+  PartRun q;  // and the executor's check, with its quick test of the common case
+  c.setup(q);
+  EXPECT_EQ(part_statement_clear(*q.state, q.draw_state()), c.code == 0);
+  EXPECT_EQ(check_part_statement(*q.state, q.draw_state()), c.code != 0);
+  EXPECT_EQ(q.pending(), c.code);
   if (c.code == 0) {
     EXPECT_EQ(p.draw_state().line_message, "");
     return;
@@ -163,6 +168,11 @@ TEST_P(PartSettings, ReportsTheExecutorsOwnFaultsInOrder) {
   PartRun p;
   c.setup(p);
   EXPECT_EQ(validate_part_settings(*p.state, p.draw_state()), c.code != 0);
+  PartRun q;  // and the executor's check, with its quick test of the common case
+  c.setup(q);
+  EXPECT_EQ(part_statement_clear(*q.state, q.draw_state()), c.code == 0);
+  EXPECT_EQ(check_part_statement(*q.state, q.draw_state()), c.code != 0);
+  EXPECT_EQ(q.draw_state().line_message, c.message);
   EXPECT_EQ(p.pending(), c.code);
   EXPECT_EQ(p.draw_state().line_message, c.message);
   EXPECT_EQ(p.state->c0.errors, c.code != 0 ? 1 : 0);

@@ -58,8 +58,8 @@ struct RegionCase {
   bool inside;
 };
 
-TEST(RegionTest, Votes) {
-  const RegionCase cases[] = {
+std::vector<RegionCase> region_cases() {
+  return {
       // A circle of radius 1: inside and on its edge, not outside.
       {"0, 0 " + in + " 1", 0.5f, 0.5f, true},
       {"0, 0 " + in + " 1", 1.0f, 0.0f, true},
@@ -100,7 +100,10 @@ TEST(RegionTest, Votes) {
       // Expressions are evaluated in the set.
       {"X - 1, Y " + in + " SQRT 4", 1.5f, 0.0f, true},
   };
-  for (const RegionCase& c : cases) {
+}
+
+TEST(RegionTest, Votes) {
+  for (const RegionCase& c : region_cases()) {
     EXPECT_EQ(mark(c.region, c.x, c.y), c.inside) << c.region << " at " << c.x << ", " << c.y;
   }
 }
@@ -111,6 +114,41 @@ TEST(RegionTest, ReturnsTheIndexAfterTheRegion) {
   const std::size_t end = region_test(line.ref(), 5, run.set, 0.5f, 0.5f);
   EXPECT_EQ(end, line.terminator());
   EXPECT_EQ(run.set.condition, 1);
+}
+
+// A region kept as read tests every point as reading its tokens again does: the same vote,
+// the same value left in the set, the same end. Regions that are not plain numbers, and sets
+// with an error pending, take the tokens.
+TEST(RegionTest, KeptShapeTestsAsTheTokens) {
+  std::vector<std::string> regions;
+  for (const RegionCase& c : region_cases()) regions.push_back(c.region);
+  regions.push_back("-0.5, 2 * 0.5 " + in + " 1 - 0.25, -2 " + cap + " 1 / 0, 0 " + in + " 1");
+  regions.push_back("0, 0 " + in + " 1 " + square + " 0, 0 " + right + " 2, X " + up + " 0, 0");
+  for (const std::string& region : regions) {
+    TestLine line("MARK X, Y : " + region);
+    RegionShape shape;
+    for (int i = -6; i <= 12; ++i) {
+      for (int j = -6; j <= 12; ++j) {
+        for (const int errors : {0, 1}) {
+          DetailRun tokens;
+          DetailRun kept;
+          for (DetailRun* run : {&tokens, &kept}) {
+            run->set.letters['X' - 'A'] = static_cast<float>(i) * 0.125f;
+            run->set.letters['Y' - 'A'] = static_cast<float>(j) * 0.125f;
+            run->set.errors = static_cast<std::int16_t>(errors);
+            run->set.value = 7.0f;
+          }
+          const std::size_t end = region_test(line.ref(), 4, tokens.set, 0.1f * i, 0.1f * j);
+          EXPECT_EQ(region_test(line.ref(), 4, kept.set, 0.1f * i, 0.1f * j, shape), end);
+          mark_statement(line.ref(), tokens.set);
+          mark_statement(line.ref(), kept.set, shape);
+          EXPECT_EQ(kept.set.condition, tokens.set.condition) << region << " " << i << " " << j;
+          EXPECT_EQ(kept.set.value, tokens.set.value) << region;
+          EXPECT_EQ(kept.set.errors, tokens.set.errors) << region;
+        }
+      }
+    }
+  }
 }
 
 // PRINT over the text "AB" in a box from x = 0, one unit a character and one high.
@@ -162,6 +200,25 @@ TEST_F(Print, EachCellHoldsItsGlyphAndAGap) {
     EXPECT_FALSE(print_at("\"AB\"", 0.95f, v, text));
     EXPECT_FALSE(print_at("\"AB\"", 2.5f, v, text));
     EXPECT_FALSE(print_at("\"AB\"", 0.5f, v + 1.5f, text));
+  }
+}
+
+TEST_F(Print, KeptGlyphShapesTestAsTheTokens) {
+  std::vector<RegionShape> shapes(glyph_count);
+  const TextSetting text = box(0, 0, 1, 1);
+  for (int k = 0; k <= 360; ++k) {
+    for (int j = 0; j <= 20; ++j) {
+      const float u = static_cast<float>(k) * 0.1f;
+      const float v = static_cast<float>(j) * 0.05f;
+      const bool tokens = print_at("\"KORVAND 3D#%&@\"", u, v, text);
+      const float value = run.set.value;
+      run.set.letters['U' - 'A'] = u;
+      run.set.letters['V' - 'A'] = v;
+      TestLine line("PRINT \"KORVAND 3D#%&@\"");
+      print_statement(line.ref(), run.set, text, font.font(), shapes);
+      EXPECT_EQ(run.set.condition == 1, tokens) << u << " " << v;
+      EXPECT_EQ(run.set.value, value);
+    }
   }
 }
 

@@ -268,9 +268,24 @@ TEST(EvaluateHelpers, IntegersTruncateAndWrap) {
     int int16;
     int byte;
   };
-  const Conversion cases[] = {{300, 300, 44},     {-1, -1, 255}, {-1.9f, -1, 255},
-                              {1.9f, 1, 1},       {65537, 1, 1}, {-32769, 32767, 255},
-                              {32768, -32768, 0}, {1e30f, 0, 0}, {0.5f, 0, 0}};
+  const Conversion cases[] = {{300, 300, 44},
+                              {-1, -1, 255},
+                              {-1.9f, -1, 255},
+                              {1.9f, 1, 1},
+                              {65537, 1, 1},
+                              {-32769, 32767, 255},
+                              {32768, -32768, 0},
+                              {1e30f, 0, 0},
+                              {0.5f, 0, 0},
+                              // Either side of the moduli, where the remainder begins to count.
+                              {65535.99f, -1, 255},
+                              {65536, 0, 0},
+                              {-65535.99f, 1, 1},
+                              {-65536, 0, 0},
+                              {255.9f, 255, 255},
+                              {256, 256, 0},
+                              {-256.5f, -256, 0},
+                              {-255.5f, -255, 1}};
   for (const Conversion& c : cases) {
     EXPECT_EQ(to_int16(c.value), c.int16) << c.value;
     EXPECT_EQ(to_byte(c.value), c.byte) << c.value;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,32 @@ TEST(ToCameraSpace, GoesThroughPartPlacementThenTheInvertedCamera) {
   // (1,0,0) -> (0,-1,0) -> (5,-1,0); camera inverse: z + 10, then rotate Y by -pi/2.
   const Point3 p = to_camera_space({1, 0, 0}, {part, placement, camera});
   expect_near(p, {10, -1, -5}, 1e-5f, "camera space");
+}
+
+// Through the memo every point comes out bit for bit as without it, whatever came before: the
+// same pair again, the same pair under another angle or list, signed zeros, a list that changed.
+TEST(ToCameraSpace, TheRotationMemoGivesTheSamePoints) {
+  const auto bits = [](const Point3& p) {
+    return std::vector<std::uint32_t>{std::bit_cast<std::uint32_t>(p.x),
+                                      std::bit_cast<std::uint32_t>(p.y),
+                                      std::bit_cast<std::uint32_t>(p.z)};
+  };
+  PositionList part = list_of("ROTATE Z, 0.3; SHIFT X, 1.5; ROTATE X, -1.1");
+  const PositionList placement = list_of("ROTATE Y, 2.2; SHIFT Y, -0.5");
+  PositionList camera = list_of("POSITION -6, 3, -20; DIRECTION 0, 0, 0");
+  const std::vector<Point3> points = {{1, 2, 3},  {1, 2, 3},     {1, 2.5f, 3}, {-0.0f, 0, 3},
+                                      {0, 0, 3},  {0, -0.0f, 0}, {0, 0, 0},    {1, 2, 3},
+                                      {7, -2, 9}, {7, -2, 9},    {1e30f, 1, 0}};
+  RotationMemo memo;
+  for (int round = 0; round < 3; ++round) {
+    if (round == 1) part.values[0] = -0.3f;  // the same pairs under another angle
+    if (round == 2) camera = list_of("ROTATE X, 0.4; ROTATE X, 0.4");
+    for (const Point3& p : points) {
+      const TransformLists lists{part, placement, camera};
+      EXPECT_EQ(bits(to_camera_space(p, lists, memo)), bits(to_camera_space(p, lists)))
+          << "round " << round << " point " << p.x << ", " << p.y << ", " << p.z;
+    }
+  }
 }
 
 TEST(ListStatements, AnEvaluationErrorLeavesTheListAlone) {

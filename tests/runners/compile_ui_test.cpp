@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "documents/document_files.h"
@@ -59,12 +61,12 @@ class CompileScreens : public ::testing::Test {
   ~CompileScreens() override { fs::remove_all(root); }
 
   // The boxes shown while a key was awaited.
-  std::vector<std::string> compile(const std::string& script) {
+  std::vector<std::string> compile(const std::string& script, int threads = 1) {
     testing::RecordingMachine machine(script, 41);
     textui::Console console(machine);
     textui::init_text_screen(machine.video(), environment.colours);
     try {
-      compile_animation(console, environment, animation);
+      compile_animation(console, environment, animation, threads);
     } catch (const platform::headless::ScriptEnded&) {
       ADD_FAILURE() << "the keys ran out";
     }
@@ -130,6 +132,56 @@ TEST_F(CompileScreens, ContinuingWithoutStateCannotBeContinued) {
   EXPECT_TRUE(shows(rows, "Break in frame 3"));
   EXPECT_TRUE(shows(rows, "Cannot be continued"));
   EXPECT_EQ(frames(), 3);
+}
+
+std::string file_bytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// On several threads the screens compile the video of one frame after another, byte for byte,
+// with the same korvand.var and the same boxes: with frames that carry random numbers and
+// globals on, and with an error that breaks the fifth frame.
+TEST_F(CompileScreens, ThreadsGiveTheCompileOfOneFrameAfterAnother) {
+  ObjectDocument ball = new_object_document("BALL", environment.chart);
+  ball.parts = {{{},
+                 {"SHIFT Z, 18", "SHIFT X, TIME / 4 - 1 + SPIN", "SPHERE A, B AT 0, 0, 0 SIZE 2.5",
+                  " COLOR 36 + INT(RND * 6)"}}};
+  set_field(ball.parts[0].name, "BODY");
+  ball.light_lines = {"LIGHT CAMERA"};
+  std::string error;
+  ASSERT_TRUE(write_object_file(root / "WORK" / "BALL.WBJ", ball, error)) << error;
+  ball.parts[0].lines.insert(ball.parts[0].lines.begin(), "Q = 1 / (COUNT - 4)");
+  ASSERT_TRUE(write_object_file(root / "WORK" / "FAULT.WBJ", ball, error)) << error;
+  animation.objects = {{{}, {"SET SPIN = 0", "SPIN = SPIN + 0.25", "COMPILE"}}};
+  set_field(animation.objects[0].name, "BALL");
+  set_field(animation.frame_count, "7");
+
+  const struct {
+    std::string object;
+    std::string script;
+    int frames;
+  } cases[] = {{"BALL", "key enter\nkey enter\n", 7},
+               {"FAULT", "key enter\nkey enter\nkey enter\nkey enter\nkey enter\nkey enter\n", 4}};
+  for (const auto& c : cases) {
+    set_field(animation.objects[0].name, c.object);
+    std::vector<std::string> rows[2];
+    std::string video[2];
+    std::string state[2];
+    for (const int threads : {1, 4}) {
+      const int i = threads == 1 ? 0 : 1;
+      fs::remove(root / "VIDEO" / "CLIP.VDO");
+      fs::remove(root / "korvand.var");
+      rows[i] = compile(c.script, threads);
+      video[i] = file_bytes(root / "VIDEO" / "CLIP.VDO");
+      state[i] = file_bytes(root / "korvand.var");
+    }
+    EXPECT_EQ(video[1], video[0]) << c.object;
+    EXPECT_EQ(state[1], state[0]) << c.object;
+    EXPECT_EQ(rows[1], rows[0]) << c.object;
+    EXPECT_EQ(frames(), c.frames) << c.object;
+    EXPECT_EQ(shows(rows[1], "Break in frame 5"), c.object == "FAULT");
+  }
 }
 
 TEST_F(CompileScreens, DisplayKeepsThePictureInTheDocument) {
