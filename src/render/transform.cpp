@@ -55,9 +55,10 @@ double angle_of(double y, double x) {
   return (y == 0.0 && x == 0.0) ? 0.0 : std::atan2(y, x);
 }
 
-}  // namespace
-
-void apply_entry(Point3& point, int kind, float value) {
+// One entry of a position list: kinds 0 to 2 shift along X, Y or Z, kinds 3 to 5 turn about
+// them through rotate(a, b, angle).
+template <typename Rotate>
+inline void apply_entry_by(Point3& point, int kind, float value, Rotate rotate) {
   switch (kind) {
     case 0:
       point.x = static_cast<float>(double{point.x} + value);
@@ -69,17 +70,24 @@ void apply_entry(Point3& point, int kind, float value) {
       point.z = static_cast<float>(double{point.z} + value);
       break;
     case 3:
-      rotate_pair(point.y, point.z, value);
+      rotate(point.y, point.z, value);
       break;
     case 4:
-      rotate_pair(point.z, point.x, value);
+      rotate(point.z, point.x, value);
       break;
     case 5:
-      rotate_pair(point.x, point.y, value);
+      rotate(point.x, point.y, value);
       break;
     default:
       break;
   }
+}
+
+}  // namespace
+
+void apply_entry(Point3& point, int kind, float value) {
+  apply_entry_by(point, kind, value,
+                 [](float& a, float& b, float angle) { rotate_pair(a, b, angle); });
 }
 
 void apply_list_forward(Point3& point, const PositionList& list) {
@@ -125,28 +133,9 @@ void rotate_pair_remembered(float& a, float& b, float value, RotationMemo::Entry
 
 inline void apply_entry_remembered(Point3& point, int kind, float value,
                                    RotationMemo::Entry& entry) {
-  switch (kind) {
-    case 0:
-      point.x = static_cast<float>(double{point.x} + value);
-      break;
-    case 1:
-      point.y = static_cast<float>(double{point.y} + value);
-      break;
-    case 2:
-      point.z = static_cast<float>(double{point.z} + value);
-      break;
-    case 3:
-      rotate_pair_remembered(point.y, point.z, value, entry);
-      break;
-    case 4:
-      rotate_pair_remembered(point.z, point.x, value, entry);
-      break;
-    case 5:
-      rotate_pair_remembered(point.x, point.y, value, entry);
-      break;
-    default:
-      break;
-  }
+  apply_entry_by(point, kind, value, [&entry](float& a, float& b, float angle) {
+    rotate_pair_remembered(a, b, angle, entry);
+  });
 }
 
 void forward_remembered(Point3& point, const PositionList& list,
