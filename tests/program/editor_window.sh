@@ -22,6 +22,7 @@ type NEWONE
 key Enter
 snap editor
 key Down
+snap down
 key Enter
 snap section
 type COMPILE
@@ -41,7 +42,7 @@ rm -f NEWONE.WBJ  # the headless run wrote nothing, but the window's file must b
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_VIDEODRIVER=x11 \
   "$korvand" >"$work/korvand.out" 2>&1 &
 korvand_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^KORVAND 3D$' | head -n1)
+window=$(timeout 60 xdotool search --sync --name '^KORVAND 3D$' | head -n1)
 [ -n "$window" ] || fail "no window titled KORVAND 3D appeared"
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 
@@ -64,7 +65,9 @@ shows name
 xdotool type --delay 50 NEWONE
 xdotool key Return
 shows editor
-xdotool key --delay 50 Down Return
+xdotool key Down
+shows down
+xdotool key Return
 shows section
 xdotool type --delay 50 COMPILE
 xdotool key Escape

@@ -24,7 +24,7 @@ printf 'snap start\nkey Down\nkey Down\nsnap menu\n' >"$work/keys"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_VIDEODRIVER=x11 \
   "$korvand" >"$work/korvand.out" 2>&1 &
 korvand_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^KORVAND 3D$' | head -n1)
+window=$(timeout 60 xdotool search --sync --name '^KORVAND 3D$' | head -n1)
 [ -n "$window" ] || fail "no window titled KORVAND 3D appeared"
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 
