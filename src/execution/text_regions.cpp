@@ -25,11 +25,29 @@ constexpr bool is_edge(std::uint8_t code) {
   return code >= region::edge_left && code <= region::edge_down;
 }
 
+// A place in a region's tokens.
+class RegionCursor {
+ public:
+  RegionCursor(LineRef line, std::size_t index) : line_(line), next_(index) {}
+
+  std::uint8_t peek() const { return line_.code(next_); }
+  bool take(std::uint8_t code) {
+    if (peek() != code || code == language::code::end) return false;
+    ++next_;
+    return true;
+  }
+  std::size_t position() const { return next_; }
+
+ protected:
+  LineRef line_;
+  std::size_t next_;
+};
+
 // Walks a region's tokens, evaluating its expressions in one set.
-class RegionReader {
+class RegionReader : public RegionCursor {
  public:
   RegionReader(LineRef line, VariableSet& set, std::size_t index)
-      : line_(line), set_(set), next_(index) {}
+      : RegionCursor(line, index), set_(set) {}
 
   double number() {
     next_ = language::evaluate_expression(line_, next_, set_);
@@ -41,18 +59,9 @@ class RegionReader {
     take(region::separator);
     y = number();
   }
-  std::uint8_t peek() const { return line_.code(next_); }
-  bool take(std::uint8_t code) {
-    if (peek() != code || code == language::code::end) return false;
-    ++next_;
-    return true;
-  }
-  std::size_t position() const { return next_; }
 
  private:
-  LineRef line_;
   VariableSet& set_;
-  std::size_t next_;
 };
 
 int sign_of(int count) {
@@ -140,9 +149,9 @@ std::int16_t letter_index(std::uint8_t code) {
 
 // Reads a region as region_test reads it, each expression through its plan; false when one is
 // not a plain number.
-class ShapeReader {
+class ShapeReader : public RegionCursor {
  public:
-  ShapeReader(LineRef line, std::size_t index) : line_(line), next_(index) {}
+  ShapeReader(LineRef line, std::size_t index) : RegionCursor(line, index) {}
 
   bool number(double& value) {
     const language::ExpressionPlan plan = language::make_expression_plan(line_, next_);
@@ -157,18 +166,9 @@ class ShapeReader {
     take(region::separator);
     return number(y);
   }
-  std::uint8_t peek() const { return line_.code(next_); }
-  bool take(std::uint8_t code) {
-    if (peek() != code || code == language::code::end) return false;
-    ++next_;
-    return true;
-  }
-  std::size_t position() const { return next_; }
   float last() const { return last_; }
 
  private:
-  LineRef line_;
-  std::size_t next_;
   float last_ = 0.0f;
 };
 

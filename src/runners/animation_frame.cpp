@@ -57,20 +57,6 @@ class QuietChannel : public platform::BreakChannel {
   int code_ = 0;
 };
 
-bool keeps_to_itself(std::span<const std::string> source) {
-  QuietChannel channel;
-  const std::vector<language::DetailLine> lines = tokenize_section(source, channel);
-  if (channel.key_waiting()) return false;
-  for (const language::DetailLine& line : lines) {
-    for (const language::Token& token : line.tokens) {
-      if (token.code == language::keyword::write || token.code == language::keyword::diagnose) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 // Whether any token of the section is one of codes, or with assignments a global's name before
 // "=" (a comparison looks the same and is taken as one too); true too when the section does not
 // tokenise.
@@ -107,6 +93,31 @@ bool reads_no_picture(std::span<const std::string> source) {
       false);
 }
 
+// No data file written, no stop to ask: what would tie a frame to the ones before and after it
+// beyond the state the compile carries.
+bool keeps_to_itself(std::span<const std::string> source) {
+  return !holds_any(source, {language::keyword::write, language::keyword::diagnose}, false);
+}
+
+// Whether action_ok holds for the action lines and part_ok for the part lines of every object the
+// frames draw; false when an object file does not load (it stops the first frame anyway, and one
+// frame after another says it best).
+template <typename ActionTest, typename PartTest>
+bool every_object(const AnimationJob& job, const std::filesystem::path& work, ActionTest action_ok,
+                  PartTest part_ok) {
+  for (std::size_t index = 0; !is_end_of_entries(job, index); ++index) {
+    const CompileEntry& entry = job.objects[index];
+    if (!action_ok(entry.action_lines)) return false;
+    QuietChannel channel;
+    const std::optional<RunObject> object = load_compile_object(entry.name, work, channel);
+    if (!object || channel.key_waiting()) return false;
+    for (const ObjectPart& part : object->parts) {
+      if (!part_ok(part.lines)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::size_t draw_animation_frame(const AnimationJob& job, const std::filesystem::path& work,
@@ -120,37 +131,20 @@ std::size_t draw_animation_frame(const AnimationJob& job, const std::filesystem:
 }
 
 bool frames_may_run_apart(const AnimationJob& job, const std::filesystem::path& work) {
-  if (!keeps_to_itself(job.camera_lines) || !keeps_to_itself(job.light_lines)) return false;
-  for (std::size_t index = 0; !is_end_of_entries(job, index); ++index) {
-    const CompileEntry& entry = job.objects[index];
-    if (!keeps_to_itself(entry.action_lines)) return false;
-    QuietChannel channel;
-    const std::optional<RunObject> object = load_compile_object(entry.name, work, channel);
-    // A file that does not load stops the first frame anyway: one after another says it best.
-    if (!object || channel.key_waiting()) return false;
-    for (const ObjectPart& part : object->parts) {
-      if (!keeps_to_itself(part.lines)) return false;
-    }
-  }
-  return true;
+  return keeps_to_itself(job.camera_lines) && keeps_to_itself(job.light_lines) &&
+         every_object(job, work, keeps_to_itself, keeps_to_itself);
 }
 
 bool state_without_drawing(const AnimationJob& job, const std::filesystem::path& work) {
-  if (!frames_may_run_apart(job, work) || !reads_no_picture(job.camera_lines) ||
-      !draws_apart_from_state(job.light_lines)) {
-    return false;
-  }
-  for (std::size_t index = 0; !is_end_of_entries(job, index); ++index) {
-    const CompileEntry& entry = job.objects[index];
-    if (!reads_no_picture(entry.action_lines)) return false;
-    QuietChannel channel;
-    const std::optional<RunObject> object = load_compile_object(entry.name, work, channel);
-    if (!object || channel.key_waiting()) return false;
-    for (const ObjectPart& part : object->parts) {
-      if (!draws_apart_from_state(part.lines)) return false;
-    }
-  }
-  return true;
+  const auto action_ok = [](std::span<const std::string> lines) {
+    return keeps_to_itself(lines) && reads_no_picture(lines);
+  };
+  const auto part_ok = [](std::span<const std::string> lines) {
+    return keeps_to_itself(lines) && draws_apart_from_state(lines);
+  };
+  return keeps_to_itself(job.camera_lines) && keeps_to_itself(job.light_lines) &&
+         reads_no_picture(job.camera_lines) && draws_apart_from_state(job.light_lines) &&
+         every_object(job, work, action_ok, part_ok);
 }
 
 void skip_frames(const AnimationJob& job, const std::filesystem::path& work,

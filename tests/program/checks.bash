@@ -43,6 +43,17 @@ check_rows() {
   done
 }
 
+# The gallery's documents (from "$source_dir"), imported by "$korvand" into the current
+# directory without their text forms.
+import_examples() {
+  local text
+  for text in "$source_dir"/data/examples/*.txt; do
+    cp "$text" .
+    "$korvand" doc import "$(basename "$text")" >/dev/null || fail "import $(basename "$text")"
+  done
+  rm -f -- *.txt
+}
+
 finish() {
   if [ "$failures" -gt 0 ]; then
     echo "$failures failures"

@@ -22,11 +22,7 @@ umount probe
 base=$work/base
 mkdir "$base"
 cd "$base" || exit 1
-for text in "$source_dir"/data/examples/*.txt; do
-  cp "$text" .
-  "$korvand" doc import "$(basename "$text")" >/dev/null || fail "import $(basename "$text")"
-done
-rm -f -- *.txt
+import_examples
 "$korvand" compile BOUNCE.WNM >/dev/null || fail "compile BOUNCE"
 rm -f BOUNCE.VAR
 printf 'korvand object document\npart: BODY\n| FLOAT Q[10]\n| WRITE "OUT" FLOAT Q\n| SPHERE A, B AT 0, 0, 0 SIZE 1\naction:\n| COMPILE\ncamera:\n| POSITION 0, 5, -17\n' \

@@ -14,11 +14,7 @@ base=$work/base
 mkdir "$base"
 cd "$base" || exit 1
 "$korvand" init . >/dev/null || fail "init"
-for text in "$source_dir"/data/examples/*.txt; do
-  cp "$text" .
-  "$korvand" doc import "$(basename "$text")" >/dev/null || fail "import $(basename "$text")"
-done
-rm -f -- *.txt
+import_examples
 "$korvand" compile BOUNCE.WNM >/dev/null || fail "compile BOUNCE"
 mv BOUNCE.VDO BOUNCE.REF
 rm -f BOUNCE.VAR
