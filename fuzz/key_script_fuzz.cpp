@@ -32,11 +32,15 @@ std::string command_line(const Command& command) {
              std::to_string(command.motion.vertical);
     case Command::Kind::click:
       return command.button == korvand::platform::MouseButton::left ? "click left" : "click right";
+    case Command::Kind::button:
+      return std::string(command.held ? "press " : "release ") +
+             (command.button == korvand::platform::MouseButton::left ? "left" : "right");
     case Command::Kind::wait:
       return "wait " + std::to_string(command.ms);
-    default:
+    case Command::Kind::snap:
       return "snap " + command.name;
   }
+  return {};
 }
 
 bool same(const Command& a, const Command& b) {
@@ -50,11 +54,14 @@ bool same(const Command& a, const Command& b) {
       return a.motion.horizontal == b.motion.horizontal && a.motion.vertical == b.motion.vertical;
     case Command::Kind::click:
       return a.button == b.button;
+    case Command::Kind::button:
+      return a.button == b.button && a.held == b.held;
     case Command::Kind::wait:
       return a.ms == b.ms;
-    default:
+    case Command::Kind::snap:
       return a.name == b.name;
   }
+  return false;
 }
 
 }  // namespace
