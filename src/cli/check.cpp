@@ -121,16 +121,20 @@ bool check_time_details(const SourceDocument& source, const documents::Animation
                         bool& frames_told) {
   struct Field {
     TimeField field;
+    std::string_view key;    // in the text form
+    std::string_view label;  // as the animation editor shows it
     std::string text;
     documents::TextField place;
   };
   const documents::TextMap empty;
   const documents::TextMap& map = source.map ? *source.map : empty;
   const Field fields[] = {
-      {TimeField::start_time, documents::field_text(document.start_time), map.start_time},
-      {TimeField::time_increment, documents::field_text(document.time_increment),
-       map.time_increment},
-      {TimeField::frame_count, documents::field_text(document.frame_count), map.frame_count},
+      {TimeField::start_time, documents::start_time_key, "Starting time",
+       documents::field_text(document.start_time), map.start_time},
+      {TimeField::time_increment, documents::time_increment_key, "Time increment",
+       documents::field_text(document.time_increment), map.time_increment},
+      {TimeField::frame_count, documents::frames_key, "Number of frames",
+       documents::field_text(document.frame_count), map.frame_count},
   };
   bool clean = true;
   for (const Field& field : fields) {
@@ -141,10 +145,9 @@ bool check_time_details(const SourceDocument& source, const documents::Animation
     std::cerr << source.path.string() << ":";
     if (field.place.line > 0) {
       std::cerr << field.place.line << ":"
-                << field.place.column + static_cast<int>(fault->column) - 1 << ": "
-                << time_field_key(field.field);
+                << field.place.column + static_cast<int>(fault->column) - 1 << ": " << field.key;
     } else {
-      std::cerr << " " << time_field_label(field.field);
+      std::cerr << " " << field.label;
     }
     std::cerr << ": " << platform::cp437_to_utf8(fault->reason) << "\n";
   }

@@ -67,28 +67,4 @@ std::optional<TimeFault> time_detail_fault(TimeField field, std::string_view tex
   return std::nullopt;
 }
 
-std::string_view time_field_key(TimeField field) {
-  switch (field) {
-    case TimeField::start_time:
-      return "start time";
-    case TimeField::time_increment:
-      return "time increment";
-    case TimeField::frame_count:
-      break;
-  }
-  return "frames";
-}
-
-std::string_view time_field_label(TimeField field) {
-  switch (field) {
-    case TimeField::start_time:
-      return "Starting time";
-    case TimeField::time_increment:
-      return "Time increment";
-    case TimeField::frame_count:
-      break;
-  }
-  return "Number of frames";
-}
-
 }  // namespace korvand::cli

@@ -22,9 +22,4 @@ inline constexpr int max_frame_count = 9999;  // four digits
 // Nothing when text is what the field may hold. A blank time is 0, as in the editor.
 std::optional<TimeFault> time_detail_fault(TimeField field, std::string_view text);
 
-// "start time", "time increment", "frames": the field's name in the text form.
-std::string_view time_field_key(TimeField field);
-// "Starting time", "Time increment", "Number of frames": as the animation editor shows it.
-std::string_view time_field_label(TimeField field);
-
 }  // namespace korvand::cli

@@ -156,9 +156,9 @@ std::string animation_text(const AnimationDocument& document) {
   TextWriter out;
   out.field("video", document.output_name);
   out.descriptions(document.description);
-  out.field("start time", document.start_time);
-  out.field("time increment", document.time_increment);
-  out.field("frames", document.frame_count);
+  out.field(start_time_key, document.start_time);
+  out.field(time_increment_key, document.time_increment);
+  out.field(frames_key, document.frame_count);
   out.groups("object", document.objects);
   out.section("camera", document.camera_lines);
   out.section("light", document.light_lines);
@@ -218,7 +218,7 @@ std::vector<std::string_view> section_keys(DocumentKind kind) {
       keys.insert(keys.end(), {"part", "action", "camera", "light", "chart", "image"});
       break;
     case DocumentKind::animation:
-      keys.insert(keys.end(), {"video", "start time", "time increment", "frames", "object",
+      keys.insert(keys.end(), {"video", start_time_key, time_increment_key, frames_key, "object",
                                "camera", "light", "chart"});
       break;
     case DocumentKind::frame:
@@ -439,15 +439,15 @@ class TextReader {
 
   bool animation_keyword(std::string_view key, std::string_view value, bool raw) {
     if (key == "video") return field(animation_.output_name, key, value, raw);
-    if (key == "start time") {
+    if (key == start_time_key) {
       map_.start_time = value_field_;
       return field(animation_.start_time, key, value, raw);
     }
-    if (key == "time increment") {
+    if (key == time_increment_key) {
       map_.time_increment = value_field_;
       return field(animation_.time_increment, key, value, raw);
     }
-    if (key == "frames") {
+    if (key == frames_key) {
       map_.frame_count = value_field_;
       return field(animation_.frame_count, key, value, raw);
     }

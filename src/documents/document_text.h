@@ -49,6 +49,10 @@ struct TextField {
   int line = 0;
   int column = 0;
 };
+// An animation's time details by their names in the text form.
+inline constexpr std::string_view start_time_key = "start time";
+inline constexpr std::string_view time_increment_key = "time increment";
+inline constexpr std::string_view frames_key = "frames";
 struct TextMap {
   std::vector<int> group_lines;               // the "part:" or "object:" line of each group
   std::vector<std::vector<TextLine>> groups;  // the detail lines of each part or object entry
