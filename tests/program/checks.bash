@@ -43,14 +43,17 @@ check_rows() {
   done
 }
 
-# The gallery's documents (from "$source_dir"), imported by "$korvand" into the current
-# directory without their text forms.
+# One of the gallery's documents (from "$source_dir"), its text form and the document
+# "$korvand" makes of it, in the current directory.
+import_example() {
+  cp "$source_dir/data/examples/$1" .
+  "$korvand" doc import "$1" >/dev/null || fail "import $1"
+}
+
+# All of them, without their text forms.
 import_examples() {
   local text
-  for text in "$source_dir"/data/examples/*.txt; do
-    cp "$text" .
-    "$korvand" doc import "$(basename "$text")" >/dev/null || fail "import $(basename "$text")"
-  done
+  for text in "$source_dir"/data/examples/*.txt; do import_example "$(basename "$text")"; done
   rm -f -- *.txt
 }
 

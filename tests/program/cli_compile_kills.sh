@@ -24,10 +24,7 @@ few_frames() {
 
 mkdir base
 cd base || exit 1
-for name in BALL TILES; do
-  cp "$source_dir/data/examples/$name.WBJ.txt" .
-  "$korvand" doc import "$name.WBJ.txt" >/dev/null || fail "import $name"
-done
+for name in BALL TILES; do import_example "$name.WBJ.txt"; done
 few_frames BOUNCE 4
 few_frames HALF 2
 few_frames OLD 3 "s/^start time: .*/start time: 1/"

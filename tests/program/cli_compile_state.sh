@@ -20,10 +20,7 @@ few_frames() {
 base=$work/base
 mkdir "$base"
 cd "$base" || exit 1
-for name in BALL TILES TOP; do
-  cp "$source_dir/data/examples/$name.WBJ.txt" .
-  "$korvand" doc import "$name.WBJ.txt" >/dev/null || fail "import $name"
-done
+for name in BALL TILES TOP; do import_example "$name.WBJ.txt"; done
 few_frames BOUNCE 4
 few_frames HALF 2
 few_frames THREE 3

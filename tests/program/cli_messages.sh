@@ -8,8 +8,7 @@ source_dir=$2
 # shellcheck source=checks.bash
 source "$(dirname "$0")/checks.bash"
 
-cp "$source_dir/data/examples/BALL.WBJ.txt" .
-"$korvand" doc import BALL.WBJ.txt >/dev/null || fail "import BALL.WBJ.txt"
+import_example BALL.WBJ.txt
 
 # A fault deep in an object's second part: its line and column in the text.
 cat >COMMA.WBJ.txt <<'TEXT'

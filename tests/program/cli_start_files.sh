@@ -13,10 +13,7 @@ source "$(dirname "$0")/fault_table.bash"
 base=$work/base
 "$korvand" init "$base" >/dev/null || fail "init"
 cd "$base" || exit 1
-for name in GLOBE.WBJ MOON.WBJ FLOOR.WBJ ORBIT.WNM; do
-  cp "$source_dir/data/examples/$name.txt" .
-  "$korvand" doc import "$name.txt" >/dev/null || fail "import $name"
-done
+for name in GLOBE.WBJ MOON.WBJ FLOOR.WBJ ORBIT.WNM; do import_example "$name.txt"; done
 rm -f -- *.txt
 sed 's/^frames: 40/frames: 2/' <("$korvand" doc export ORBIT.WNM) >ORBIT.WNM.txt
 rm ORBIT.WNM

@@ -10,10 +10,7 @@ source "$(dirname "$0")/checks.bash"
 
 "$korvand" init ws >/dev/null || fail "init"
 cd ws || exit 1
-for name in GLOBE.WBJ MOON.WBJ FLOOR.WBJ; do
-  cp "$source_dir/data/examples/$name.txt" .
-  "$korvand" doc import "$name.txt" >/dev/null || fail "import $name"
-done
+for name in GLOBE.WBJ MOON.WBJ FLOOR.WBJ; do import_example "$name.txt"; done
 sed 's/^frames: 40/frames: 2/' "$source_dir/data/examples/ORBIT.WNM.txt" >ORBIT.WNM.txt
 
 watcher=
