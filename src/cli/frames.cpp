@@ -13,7 +13,7 @@
 #include "cli/run_messages.h"
 #include "cli/video_frames.h"
 #include "documents/document_files.h"
-#include "frameedit/frame_details.h"
+#include "framelang/frame_details.h"
 #include "language/syntax.h"
 #include "platform/cp437.h"
 #include "platform/picture.h"
@@ -90,10 +90,10 @@ std::string code_text(int code, const language::DrawState& state) {
       return "file not found";
     case 22:
       return "video frame error";
-    case frameedit::frame_code::statement_error:
-      if (state.run_message == frameedit::frame_details_error) return state.line_message;
+    case framelang::frame_code::statement_error:
+      if (state.run_message == framelang::frame_details_error) return state.line_message;
       return state.run_message + (state.line_message.empty() ? "" : ": " + state.line_message);
-    case frameedit::frame_code::run_error:
+    case framelang::frame_code::run_error:
       return state.run_message;
     default:
       return "user interrupt";
@@ -127,7 +127,7 @@ int run_frames(const FramesOptions& options) {
   if (!read_frame_document(file, document, error)) return fail(file + ": " + error);
   const Places places(file);
   if (!lines_correct(places, document.lines)) return exit_failure;
-  if (const auto needs_window = frameedit::find_window_statement(document.lines)) {
+  if (const auto needs_window = framelang::find_window_statement(document.lines)) {
     std::cerr << places.at(needs_window->line, 0, document.lines) << " " << needs_window->name
               << " needs the window: run these details in the video frame editor\n";
     return exit_failure;
@@ -142,8 +142,8 @@ int run_frames(const FramesOptions& options) {
   environment::Environment environment = load_settings();
   auto screen = std::make_unique<render::Screen>();
   FramesChannel channel(interrupt_count);
-  frameedit::FrameInputs inputs{environment, *screen, channel, environment.draw_state, {}};
-  const int end = frameedit::run_frame_details(document.lines, inputs);
+  framelang::FrameInputs inputs{environment, *screen, channel, environment.draw_state, {}};
+  const int end = framelang::run_frame_details(document.lines, inputs);
   if (const auto code = channel.pending()) {
     std::cerr << break_message(*code, environment.draw_state, channel.reason(), file, places,
                                document.lines)

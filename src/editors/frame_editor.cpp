@@ -11,7 +11,7 @@
 #include "editors/document_ui.h"
 #include "editors/help_viewer.h"
 #include "editors/mouse_paint.h"
-#include "frameedit/frame_details.h"
+#include "framelang/frame_details.h"
 #include "language/syntax.h"
 #include "video/graphics.h"
 
@@ -141,16 +141,16 @@ void load_colour_registers(platform::VideoMemory& video, const environment::Colo
 }
 
 // The window's side of the statements that need it.
-frameedit::FrameHooks window_hooks(Console& console) {
+framelang::FrameHooks window_hooks(Console& console) {
   platform::VideoMemory& video = console.machine.video();
-  frameedit::FrameHooks hooks;
+  framelang::FrameHooks hooks;
   hooks.edit_color_chart = [&console, &video](environment::ColorChart& chart, render::Screen&) {
     bool chart_saved = true;  // the environment's chart belongs to no document
     const int colour = colorchart::edit_color_chart(console, chart, chart_saved);
     load_colour_registers(video, chart);
     return colour;
   };
-  hooks.paint_with_mouse = [&console](render::Screen& screen, frameedit::MousePaint& paint) {
+  hooks.paint_with_mouse = [&console](render::Screen& screen, framelang::MousePaint& paint) {
     return paint_with_mouse(console, screen, paint);
   };
   hooks.chart_changed = [&video](const environment::ColorChart& chart) {
@@ -174,9 +174,9 @@ void execute(Console& console, environment::Environment& environment,
   textui::save_area(console.screen, 1, 1, 80, 50);
   const std::uint64_t start_ms = machine.milliseconds();
   video::set_graphics_mode(machine.video(), environment.chart);
-  frameedit::FrameInputs inputs{environment, machine.video().pixels, machine,
+  framelang::FrameInputs inputs{environment, machine.video().pixels, machine,
                                 environment.draw_state, window_hooks(console)};
-  frameedit::run_frame_details(document.lines, inputs);
+  framelang::run_frame_details(document.lines, inputs);
   textui::init_text_screen(machine.video(), environment.colours);
   textui::init_mouse(console,
                      environment::setting_switch(environment, environment::Setting::mouse_driver));

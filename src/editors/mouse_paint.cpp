@@ -100,7 +100,7 @@ bool button_down(platform::Machine& machine, platform::MouseButton button) {
 }  // namespace
 
 bool paint_with_mouse(textui::Console& console, render::Screen& screen,
-                      frameedit::MousePaint& paint) {
+                      framelang::MousePaint& paint) {
   if (!textui::init_mouse(console, 'Y')) return false;
   platform::Machine& machine = console.machine;
   machine.read_mouse_motion();  // motion and presses from before the painting do not count

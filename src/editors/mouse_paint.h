@@ -1,7 +1,7 @@
 #pragma once
 // Painting with the mouse on the graphics screen: the window side of the frame language's MOUSE.
 
-#include "frameedit/frame_details.h"
+#include "framelang/frame_details.h"
 #include "render/screen.h"
 #include "textui/textui.h"
 
@@ -24,6 +24,6 @@ inline constexpr int paint_mickeys_vertical = 8;
 // the run stops. False, with nothing done, when there is no mouse. The screen is left without the
 // pointer.
 bool paint_with_mouse(textui::Console& console, render::Screen& screen,
-                      frameedit::MousePaint& paint);
+                      framelang::MousePaint& paint);
 
 }  // namespace korvand::editors

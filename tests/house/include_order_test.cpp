@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 9> core_order{"platform", "language",  "environment",
                                                      "render",   "video",     "execution",
-                                                     "runners",  "documents", "frameedit"};
+                                                     "runners",  "documents", "framelang"};
 
 int core_rank(std::string_view module) {
   const auto found = std::find(core_order.begin(), core_order.end(), module);

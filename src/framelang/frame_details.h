@@ -38,7 +38,7 @@
 #include "platform/break_channel.h"
 #include "render/screen.h"
 
-namespace korvand::frameedit {
+namespace korvand::framelang {
 
 inline constexpr std::size_t max_frame_detail_lines = 100;
 
@@ -115,4 +115,4 @@ struct WindowStatement {
 // would rather refuse the details before they change anything.
 std::optional<WindowStatement> find_window_statement(std::span<const std::string> lines);
 
-}  // namespace korvand::frameedit
+}  // namespace korvand::framelang

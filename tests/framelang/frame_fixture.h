@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "environment/environment.h"
-#include "frameedit/frame_details.h"
+#include "framelang/frame_details.h"
 #include "language/draw_state.h"
 #include "render/screen.h"
 #include "video/screens.h"
 
-namespace korvand::frameedit::testing {
+namespace korvand::framelang::testing {
 
 namespace fs = std::filesystem;
 
@@ -66,4 +66,4 @@ struct FrameRunTest : ::testing::Test {
   int code() const { return channel.code.value_or(0); }
 };
 
-}  // namespace korvand::frameedit::testing
+}  // namespace korvand::framelang::testing

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "frameedit/frame_fixture.h"
+#include "framelang/frame_fixture.h"
 #include "video/video_file.h"
 
-namespace korvand::frameedit {
+namespace korvand::framelang {
 namespace {
 
 using testing::FrameRunTest;
@@ -120,4 +120,4 @@ TEST_F(FrameRunTest, FilterSmoothsItsGroupOrAllGroups) {
 }
 
 }  // namespace
-}  // namespace korvand::frameedit
+}  // namespace korvand::framelang

@@ -1,4 +1,4 @@
-#include "frameedit/frame_details.h"
+#include "framelang/frame_details.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "frameedit/frame_fixture.h"
+#include "framelang/frame_fixture.h"
 
-namespace korvand::frameedit {
+namespace korvand::framelang {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -296,4 +296,4 @@ TEST(FindWindowStatement, FindsTheFirstLineBeginningWithOne) {
 }
 
 }  // namespace
-}  // namespace korvand::frameedit
+}  // namespace korvand::framelang

@@ -8,14 +8,14 @@
 #include <string>
 #include <system_error>
 
-#include "frameedit/frame_run.h"
+#include "framelang/frame_run.h"
 #include "language/codes.h"
 #include "language/data_files.h"
 #include "language/expressions.h"
 #include "platform/files.h"
 #include "video/video_file.h"
 
-namespace korvand::frameedit::detail {
+namespace korvand::framelang::detail {
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,4 +134,4 @@ void savechart_line(FrameRun& run) {
   }
 }
 
-}  // namespace korvand::frameedit::detail
+}  // namespace korvand::framelang::detail

@@ -10,11 +10,11 @@
 
 #include "cli/test_video.h"
 #include "cli/video_frames.h"
-#include "frameedit/frame_fixture.h"
+#include "framelang/frame_fixture.h"
 #include "platform/files.h"
 #include "video/video_file.h"
 
-namespace korvand::frameedit {
+namespace korvand::framelang {
 namespace {
 
 namespace fs = std::filesystem;
@@ -209,4 +209,4 @@ TEST_F(FrameRunTest, EachKindOfFileGoesToItsDirectory) {
 }
 
 }  // namespace
-}  // namespace korvand::frameedit
+}  // namespace korvand::framelang

@@ -1,13 +1,13 @@
 // The run of frame details: the statement dispatch, loops and calls, and the checks after each
 // statement.
 
-#include "frameedit/frame_details.h"
+#include "framelang/frame_details.h"
 
 #include <new>
 #include <vector>
 
 #include "execution/executor.h"
-#include "frameedit/frame_run.h"
+#include "framelang/frame_run.h"
 #include "language/codes.h"
 #include "language/data_files.h"
 #include "language/expressions.h"
@@ -16,7 +16,7 @@
 #include "video/graphics.h"
 #include "video/video_format.h"
 
-namespace korvand::frameedit {
+namespace korvand::framelang {
 namespace detail {
 
 void stop_with(FrameRun& run, int code, std::string_view run_message) {
@@ -322,4 +322,4 @@ std::optional<WindowStatement> find_window_statement(std::span<const std::string
   return std::nullopt;
 }
 
-}  // namespace korvand::frameedit
+}  // namespace korvand::framelang

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "frameedit/frame_run.h"
+#include "framelang/frame_run.h"
 #include "language/codes.h"
 #include "language/expressions.h"
 #include "render/pixels.h"
 #include "video/graphics.h"
 
-namespace korvand::frameedit::detail {
+namespace korvand::framelang::detail {
 namespace {
 
 namespace keyword = language::keyword;
@@ -172,4 +172,4 @@ void mouse_line(FrameRun& run, int index) {
   letter(run, c) = static_cast<float>(paint.colour);
 }
 
-}  // namespace korvand::frameedit::detail
+}  // namespace korvand::framelang::detail

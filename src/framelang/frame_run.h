@@ -12,13 +12,13 @@
 #include "execution/diagnostic.h"
 #include "execution/execution_state.h"
 #include "execution/text_regions.h"
-#include "frameedit/frame_details.h"
+#include "framelang/frame_details.h"
 #include "language/blocks.h"
 #include "language/random.h"
 #include "language/variables.h"
 #include "runners/runner_lines.h"
 
-namespace korvand::frameedit::detail {
+namespace korvand::framelang::detail {
 
 // Where SAVE ... DELTA last wrote and the picture it wrote there, which the next delta frame
 // to that file is coded against.
@@ -87,4 +87,4 @@ void savechart_line(FrameRun& run);
 // what is uncovered becomes colour 0. |d| must be below the screen size.
 void shift_screen(render::Screen& screen, int d);
 
-}  // namespace korvand::frameedit::detail
+}  // namespace korvand::framelang::detail
