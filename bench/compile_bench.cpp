@@ -26,14 +26,6 @@ namespace {
 using namespace korvand;
 namespace fs = std::filesystem;
 
-struct NoBreak : platform::BreakChannel {
-  void raise(int code) override {
-    if (pending == 0) pending = code;
-  }
-  bool key_waiting() override { return pending != 0; }
-  int pending = 0;
-};
-
 const fs::path examples = KORVAND_EXAMPLES_DIR;
 
 long peak_resident_kb() {
@@ -80,7 +72,7 @@ void Compile(benchmark::State& state) {
   int frames = 0;
   for (auto _ : state) {
     fs::remove(video);
-    NoBreak channel;
+    platform::QuietChannel channel;
     const runners::CompileOutcome outcome =
         runners::compile_frames(bench.job, {}, inputs.directories(), inputs.runner(),
                                 bench.environment.draw_state, channel, {});
@@ -99,7 +91,7 @@ void Sections(benchmark::State& state) {
   Bench bench;
   if (!bench.ok) return state.SkipWithError("the imported BENCH.WNM cannot be read");
   const documents::RunnerInputs inputs(bench.environment);
-  NoBreak channel;
+  platform::QuietChannel channel;
   language::RunContext context{channel, {}, {}};
   language::AnimationGlobals globals;
   render::CameraView camera;
@@ -125,7 +117,7 @@ void Sections(benchmark::State& state) {
     light += end - lit;
     all += end - start;
     globals.time += 0.25f;
-    if (channel.pending != 0) return state.SkipWithError("a frame stopped");
+    if (channel.code() != 0) return state.SkipWithError("a frame stopped");
   }
   state.counters["light_share"] =
       std::chrono::duration<double>(light).count() / std::chrono::duration<double>(all).count();

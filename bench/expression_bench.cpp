@@ -19,12 +19,6 @@ using namespace korvand::language;
 
 constexpr const char* lighting_expression = "(A*A + B*B)^0.5 / (1 + C) + SIN(D)";
 
-class QuietChannel : public korvand::platform::BreakChannel {
- public:
-  void raise(int) override {}
-  bool key_waiting() override { return false; }
-};
-
 // DoNotOptimize on a float lvalue is miscompiled by g++ 12 (its "+m,r" constraint garbles the
 // variable), so results are handed over as copies.
 void use(float value) {
@@ -62,7 +56,7 @@ double native_seconds(std::int64_t evaluations, Inputs inputs) {
 void interpreted_lighting(benchmark::State& state) {
   std::string text = lighting_expression;
   const auto tokens = tokenize_line(text);
-  QuietChannel channel;
+  korvand::platform::QuietChannel channel;
   RunContext context{channel, {}, {}};
   VariableSet set = create_variable_set(nullptr, context);
   const Inputs inputs;
@@ -106,7 +100,7 @@ BENCHMARK(native_lighting_alone);
 void interpreted_simple(benchmark::State& state) {
   std::string text = "X + 1";
   const auto tokens = tokenize_line(text);
-  QuietChannel channel;
+  korvand::platform::QuietChannel channel;
   RunContext context{channel, {}, {}};
   VariableSet set = create_variable_set(nullptr, context);
   ExpressionPlans plans;

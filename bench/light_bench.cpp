@@ -38,14 +38,6 @@ constexpr float turn_per_time = 0.3f;
 constexpr float ambience = 0.2f;
 constexpr float specular_exponent = 4.0f;  // SPECULAR 1
 
-struct NoBreak : platform::BreakChannel {
-  void raise(int code) override {
-    if (pending == 0) pending = code;
-  }
-  bool key_waiting() override { return pending != 0; }
-  int pending = 0;
-};
-
 // ---- The scene as details --------------------------------------------------------------------
 
 const std::vector<std::string> action_lines = {"MODE 24", "SHIFT Z, 12", "ROTATE Y, TIME * 0.3",
@@ -77,7 +69,7 @@ struct Details {
   // The frame as a compile draws it; true when no error stopped it.
   bool frame(float time) {
     auto target = render::make_render_target();
-    NoBreak channel;
+    platform::QuietChannel channel;
     language::RunContext context{channel, target->screen, {}};
     globals.time = time;
     render::CameraView camera;
@@ -91,7 +83,7 @@ struct Details {
     lines = runners::tokenize_section(light_lines, channel);
     runners::run_light_details(lines, frame);
     benchmark::DoNotOptimize(target->screen.data());
-    return channel.pending == 0;
+    return channel.code() == 0;
   }
   environment::Environment environment;
   documents::RunnerInputs inputs;

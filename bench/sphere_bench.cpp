@@ -18,12 +18,6 @@ namespace {
 
 using namespace korvand;
 
-class QuietChannel : public platform::BreakChannel {
- public:
-  void raise(int) override {}
-  bool key_waiting() override { return false; }
-};
-
 // Counts the adaptive points that land inside the window, the ones the plot draws.
 class PlottedPoints : public execution::MeshObserver {
  public:
@@ -50,7 +44,7 @@ void BM_AdaptiveSphere(benchmark::State& state) {
     line.tokens = language::tokenize_line(line.text).value_or(language::TokenLine(1));
     lines.push_back(std::move(line));
   }
-  QuietChannel channel;
+  platform::QuietChannel channel;
   language::DrawState draw_state;
   language::link_blocks(draw_state, lines, channel);
   language::link_draw_loops(draw_state, lines, channel);

@@ -20,11 +20,6 @@ namespace {
 using korvand::video::Screen;
 using korvand::video::VideoFrame;
 
-struct NoBreak : korvand::platform::BreakChannel {
-  void raise(int) override {}
-  bool key_waiting() override { return false; }
-};
-
 // A rendered-looking picture: shaded disks over a gradient, the kind of frame a compile makes.
 Screen shaded_picture() {
   Screen screen{};
@@ -75,7 +70,7 @@ const char* picture_name(int kind) {
 }
 
 VideoFrame key_frame(const Screen& screen) {
-  NoBreak channel;
+  korvand::platform::QuietChannel channel;
   return korvand::video::encode_key_frame(screen, channel);
 }
 
@@ -146,7 +141,7 @@ void BM_CodeDeltaFrame(benchmark::State& state) {
   Screen screen = previous;
   std::mt19937 rng(2);
   for (int n = 0; n < 4000; ++n) screen[rng() % screen.size()] = static_cast<std::uint8_t>(rng());
-  NoBreak channel;
+  korvand::platform::QuietChannel channel;
   for (auto _ : state) {
     VideoFrame frame = korvand::video::encode_delta_frame(screen, previous, channel);
     benchmark::DoNotOptimize(frame.data.data());

@@ -13,13 +13,10 @@
 
 #include "cli/commands.h"
 #include "cli/interrupt.h"
-#include "platform/glyphs.h"
+#include "platform/backends/backends.h"
 #include "platform/headless/headless_machine.h"
 #include "startup/program.h"
 #include "startup/software_version.h"
-#ifdef KORVAND_HAVE_SDL
-#include "platform/sdl/sdl_machine.h"
-#endif
 
 namespace {
 
@@ -47,6 +44,14 @@ int usage_error(const std::string& message) {
   return exit_usage;
 }
 
+int run_on(korvand::platform::Machine& machine) {
+  try {
+    return korvand::startup::run_program(machine, fs::current_path());
+  } catch (const korvand::platform::InputEnded&) {
+    return korvand::startup::exit_normal;
+  }
+}
+
 // The program driven by a key script, with snapshots of what the window would show.
 int run_scripted(const Options& options) {
   std::ifstream in(options.keys, std::ios::binary);
@@ -67,27 +72,18 @@ int run_scripted(const Options& options) {
   if (!fs::is_directory(options.snapshot)) {
     return usage_error("cannot make snapshot directory " + options.snapshot);
   }
-  headless::HeadlessMachine machine(std::move(*script), start, options.snapshot,
-                                    korvand::platform::load_glyphs());
-  try {
-    return korvand::startup::run_program(machine, fs::current_path());
-  } catch (const korvand::platform::InputEnded&) {
-    return korvand::startup::exit_normal;
-  }
+  const auto machine =
+      korvand::platform::open_scripted_machine(std::move(*script), start, options.snapshot);
+  return run_on(*machine);
 }
 
 int run_in_window() {
-#ifdef KORVAND_HAVE_SDL
-  auto machine = korvand::platform::sdl::make_sdl_machine(korvand::platform::load_glyphs());
-  try {
-    return korvand::startup::run_program(*machine, fs::current_path());
-  } catch (const korvand::platform::InputEnded&) {
-    return korvand::startup::exit_normal;
+  const auto machine = korvand::platform::open_window_machine();
+  if (!machine) {
+    std::cerr << "korvand: this build has no window; use --keys for scripted runs\n";
+    return 1;
   }
-#else
-  std::cerr << "korvand: this build has no window; use --keys for scripted runs\n";
-  return 1;
-#endif
+  return run_on(*machine);
 }
 
 std::string version_text() {

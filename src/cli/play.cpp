@@ -5,14 +5,10 @@
 #include "cli/commands.h"
 #include "cli/file_checks.h"
 #include "editors/play_one.h"
-#include "platform/glyphs.h"
+#include "platform/backends/backends.h"
 #include "video/video_file.h"
-#ifdef KORVAND_HAVE_SDL
-#include "platform/sdl/sdl_machine.h"
-#endif
 
 namespace korvand::cli {
-namespace {}  // namespace
 
 int run_play(const std::filesystem::path& path) {
   if (const auto problem = unreadable(path)) return fail(path.string() + ": " + *problem);
@@ -21,9 +17,9 @@ int run_play(const std::filesystem::path& path) {
   if (frames == video::probe_missing) return fail(path.string() + ": no frames");
   if (frames == video::probe_wrong_version) return fail(path.string() + ": not a video file");
   if (frames == video::probe_damaged) return fail(path.string() + ": damaged video file");
-#ifdef KORVAND_HAVE_SDL
   const auto environment = load_settings();
-  auto machine = platform::sdl::make_sdl_machine(platform::load_glyphs());
+  const auto machine = platform::open_window_machine();
+  if (!machine) return fail("this build has no window to play in; try korvand export");
   if (machine->display_code() != platform::vga_colour_display) {
     return fail("no display to play in; try korvand export");
   }
@@ -35,9 +31,6 @@ int run_play(const std::filesystem::path& path) {
   } catch (const platform::InputEnded&) {
   }
   return exit_success;
-#else
-  return fail("this build has no window to play in; try korvand export");
-#endif
 }
 
 }  // namespace korvand::cli

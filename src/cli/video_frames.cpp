@@ -11,12 +11,6 @@
 namespace korvand::cli {
 namespace {
 
-class QuietChannel : public platform::BreakChannel {
- public:
-  void raise(int) override {}
-  bool key_waiting() override { return false; }
-};
-
 std::uint16_t word_at(const std::vector<std::uint8_t>& data, std::size_t at) {
   return static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
 }
@@ -61,7 +55,7 @@ bool read_video_pictures(const std::filesystem::path& path, VideoSummary& summar
                          const std::function<bool(int, const video::Screen&)>& picture,
                          std::string& error) {
   summary = VideoSummary{};
-  QuietChannel channel;
+  platform::QuietChannel channel;
   if (const auto problem = unreadable(path)) {
     error = *problem;
     return false;

@@ -28,4 +28,19 @@ class BreakChannel {
   virtual void explain(std::string_view) {}
 };
 
+// The channel of work with nobody behind it (batch reads, benchmarks): no key is ever typed, and
+// the first raised code is kept, so that the operation which raised it stops as it would on
+// screen.
+class QuietChannel : public BreakChannel {
+ public:
+  void raise(int code) override {
+    if (code_ == 0) code_ = code;
+  }
+  bool key_waiting() override { return code_ != 0; }
+  int code() const { return code_; }
+
+ private:
+  int code_ = 0;
+};
+
 }  // namespace korvand::platform

@@ -45,24 +45,12 @@ std::size_t draw_objects(const AnimationJob& job, const std::filesystem::path& w
   return index;
 }
 
-// A channel that only keeps the first code: for reading files outside any frame.
-class QuietChannel : public platform::BreakChannel {
- public:
-  void raise(int code) override {
-    if (code_ == 0) code_ = code;
-  }
-  bool key_waiting() override { return code_ != 0; }
-
- private:
-  int code_ = 0;
-};
-
 // Whether any token of the section is one of codes, or with assignments a global's name before
 // "=" (a comparison looks the same and is taken as one too); true too when the section does not
 // tokenise.
 bool holds_any(std::span<const std::string> source, std::initializer_list<std::uint8_t> codes,
                bool assignments) {
-  QuietChannel channel;
+  platform::QuietChannel channel;
   const std::vector<language::DetailLine> lines = tokenize_section(source, channel);
   if (channel.key_waiting()) return true;
   for (const language::DetailLine& line : lines) {
@@ -108,7 +96,7 @@ bool every_object(const AnimationJob& job, const std::filesystem::path& work, Ac
   for (std::size_t index = 0; !is_end_of_entries(job, index); ++index) {
     const CompileEntry& entry = job.objects[index];
     if (!action_ok(entry.action_lines)) return false;
-    QuietChannel channel;
+    platform::QuietChannel channel;
     const std::optional<RunObject> object = load_compile_object(entry.name, work, channel);
     if (!object || channel.key_waiting()) return false;
     for (const ObjectPart& part : object->parts) {

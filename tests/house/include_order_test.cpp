@@ -46,7 +46,8 @@ bool opens_window(std::string_view file) {
 }
 
 bool is_backend(std::string_view include) {
-  return include.starts_with("platform/sdl/") || include.starts_with("platform/headless/");
+  return include.starts_with("platform/sdl/") || include.starts_with("platform/headless/") ||
+         include.starts_with("platform/backends/");
 }
 
 std::string module_of(std::string_view path) {
@@ -56,8 +57,7 @@ std::string module_of(std::string_view path) {
 // Why `file` (relative to src/) may not include `include`, or "" when it may.
 std::string fault(const std::string& file, const std::string& include, bool system_header) {
   const std::string from = module_of(file);
-  const bool backend_file = file.starts_with("platform/sdl/") ||
-                            file.starts_with("platform/headless/") || opens_window(file);
+  const bool backend_file = is_backend(file) || opens_window(file);
   if (system_header) {
     return include.starts_with("SDL") && !backend_file ? "SDL outside a window backend" : "";
   }
