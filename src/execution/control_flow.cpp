@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "execution/block_control.h"
 #include "execution/detail/operands.h"
 #include "execution/detail/statements.h"
 #include "execution/draw_loops.h"
+#include "execution/statement_checks.h"
 #include "language/blocks.h"
 #include "language/codes.h"
 #include "language/expressions.h"
@@ -16,34 +18,14 @@ namespace {
 
 namespace keyword = language::keyword;
 
-// The frame's saved state comes back: the part's transformations, the local colour and luster,
-// and the drawing state's quality, mode, wire and fast.
-template <typename Frame>
-void restore(PartRun& run, const Frame& frame) {
+// The part's frames keep its own position counters and local colour and luster, and the
+// drawing state's quality, mode, wire and fast.
+BlockControl blocks(PartRun& run) {
   ExecutionState& s = run.state;
-  language::DrawState& d = run.draw_state();
-  s.positions.count = frame.saved_position_count;
-  s.positions.first = frame.saved_position_first;
-  s.colour = frame.saved_colour;
-  s.luster = frame.saved_luster;
-  d.quality = frame.saved_quality;
-  d.mode = frame.saved_mode;
-  d.wire = frame.saved_wire;
-  d.fast = frame.saved_fast;
-}
-
-template <typename Frame>
-void save(const PartRun& run, Frame& frame) {
-  const ExecutionState& s = run.state;
-  const language::DrawState& d = run.inputs.draw_state;
-  frame.saved_position_count = s.positions.count;
-  frame.saved_position_first = s.positions.first;
-  frame.saved_colour = s.colour;
-  frame.saved_luster = s.luster;
-  frame.saved_quality = d.quality;
-  frame.saved_mode = d.mode;
-  frame.saved_wire = d.wire;
-  frame.saved_fast = d.fast;
+  return {s.for_stack,
+          s.while_stack,
+          s.call_stack,
+          {&s.positions, &s.colour, &s.luster, &run.inputs.draw_state}};
 }
 
 // The jump over a block whose test was false; an ELSE that follows at the same indentation is
@@ -150,56 +132,25 @@ void else_statement(PartRun& run, int line) {
 
 // WHILE condition
 void while_statement(PartRun& run, int line) {
-  ExecutionState& s = run.state;
-  language::evaluate_condition(run.line(line), 0, s.c0);
-  if (s.c0.condition == 0) {
-    run.jump(block_end(run.tokens(line)));
-    return;
-  }
-  s.while_stack.push(
-      {static_cast<std::int16_t>(line), static_cast<std::int16_t>(block_end(run.tokens(line)))});
+  const BlockEntry entry = blocks(run).enter_while(run.line(line), line, run.state.c0);
+  if (entry.next >= 0) run.jump(entry.next);
 }
 
-// FOR A = x TO y [STEP s]
-//  0  1 2 3
+// FOR A = x TO y [STEP s]: a full stack refuses the frame; the check after the statement
+// reports the depth.
 void for_statement(PartRun& run, int line) {
-  ExecutionState& s = run.state;
-  language::LineRef ref = run.line(line);
-  Operands operands(ref, s.c0, 3);
-  ForFrame frame;
-  frame.body_line = static_cast<std::int16_t>(line + 1);
-  frame.end_line = static_cast<std::int16_t>(block_end(ref.tokens));
-  frame.loop_variable = letter_index(ref.code(1));
-  frame.start = operands.number();
-  frame.limit = operands.number();
-  if (operands.peek() == keyword::step) {
-    operands.pass();
-    frame.step = operands.number();
-  }
-  save(run, frame);
-  s.c0.letters[static_cast<std::size_t>(frame.loop_variable)] = frame.start;
-  // A full stack refuses the frame; the check after the statement reports the depth.
-  s.for_stack.push(frame);
+  blocks(run).enter_for(run.line(line), line, run.state.c0);
 }
 
 // CALL label: on to the LABEL line, back after its block.
 void call_statement(PartRun& run, int line) {
-  const int target = language::link_byte(run.tokens(line), 1);
-  if (target >= run.line_count()) return;
-  CallFrame frame;
-  frame.return_line = static_cast<std::int16_t>(line + 1);
-  frame.end_line = static_cast<std::int16_t>(block_end(run.tokens(target)));
-  save(run, frame);
-  run.state.call_stack.push(frame);
-  run.jump(target);
+  const BlockEntry entry = blocks(run).enter_call(run.lines, line);
+  if (entry.next >= 0) run.jump(entry.next);
 }
 
 // POST: the transformations made so far in this iteration stay for the following ones.
 void post_statement(PartRun& run, int) {
-  ExecutionState& s = run.state;
-  if (s.for_stack.empty()) return;
-  s.for_stack.top().saved_position_count = s.positions.count;
-  s.for_stack.top().saved_position_first = s.positions.first;
+  blocks(run).post();
 }
 
 void block_test_result(PartRun& run, int line) {
@@ -208,35 +159,21 @@ void block_test_result(PartRun& run, int line) {
 }
 
 bool continue_at(PartRun& run, int& index) {
-  ExecutionState& s = run.state;
   if (!run_loop_steps(run, index)) return false;
+  BlockControl control = blocks(run);
   for (;;) {
-    if (!s.for_stack.empty() && index == s.for_stack.top().end_line) {
-      const ForFrame frame = s.for_stack.top();
-      s.for_stack.pop();
-      restore(run, frame);
-      float& variable = s.c0.letters[static_cast<std::size_t>(frame.loop_variable)];
-      variable = static_cast<float>(double{variable} + frame.step);
-      if (language::lies_between(frame.start, variable, frame.limit)) {
-        index = frame.body_line;
-        s.for_stack.push(frame);
-      }
-      continue;
+    switch (control.unwind(index, run.state.c0, run.channel(), AfterReturn::hand_back)) {
+      case Unwound::done:
+        return true;
+      case Unwound::returned:  // a draw loop may take over at the line returned to
+        if (!run_loop_steps(run, index)) return false;
+        continue;
+      case Unwound::interrupted:
+        return false;
+      case Unwound::step_lost:
+        report_lost_step(run.draw_state(), run.state.c0);
+        return false;
     }
-    if (!s.while_stack.empty() && index == s.while_stack.top().end_line) {
-      index = s.while_stack.top().while_line;  // its condition is tested again
-      s.while_stack.pop();
-      return true;
-    }
-    if (!s.call_stack.empty() && index == s.call_stack.top().end_line) {
-      const CallFrame frame = s.call_stack.top();
-      s.call_stack.pop();
-      index = frame.return_line;
-      restore(run, frame);
-      if (!run_loop_steps(run, index)) return false;
-      continue;
-    }
-    return true;
   }
 }
 

@@ -78,6 +78,12 @@ bool validate_after_statement(language::DrawState& draw_state, language::Variabl
   return statement_failed(draw_state, c0, fault);
 }
 
+bool report_lost_step(language::DrawState& draw_state, language::VariableSet& c0) {
+  // A code already waiting is the one reported, with its own message.
+  if (c0.run != nullptr && c0.run->channel.key_waiting()) return true;
+  return statement_failed(draw_state, c0, lost_step_message);
+}
+
 bool validate_part_settings(ExecutionState& state, language::DrawState& draw_state) {
   const std::string_view fault = part_fault(state);
   if (fault.empty()) return false;

@@ -4,6 +4,8 @@
 // nothing and returns false. The code-24 errors also count an error in C0, so that execution
 // stops after the statement even in fast mode, where only that count is tested.
 
+#include <string_view>
+
 #include "execution/execution_state.h"
 #include "language/draw_state.h"
 #include "language/variables.h"
@@ -23,6 +25,11 @@ namespace korvand::execution {
 //   quality outside [0, 10)   24 "Quality 0 to 10"
 //   colour outside 0 to 255   24 "Color 0 to 255"
 //   luster outside 0 to 2     24 "Luster 0 to 2"
+// A FOR whose step no longer changes its variable (lost in the float's rounding) would repeat
+// forever: object parts and action details stop with code 24 and this message.
+inline constexpr std::string_view lost_step_message = "Step too small for the loop variable";
+bool report_lost_step(language::DrawState& draw_state, language::VariableSet& c0);
+
 bool validate_after_statement(language::DrawState& draw_state, language::VariableSet& c0,
                               const render::PositionList& positions, const CallStack& calls,
                               const WhileStack& whiles, const ForStack& fors);

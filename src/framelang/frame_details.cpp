@@ -6,7 +6,9 @@
 #include <new>
 #include <vector>
 
+#include "execution/block_control.h"
 #include "execution/executor.h"
+#include "execution/statement_checks.h"
 #include "framelang/frame_run.h"
 #include "language/codes.h"
 #include "language/data_files.h"
@@ -34,12 +36,14 @@ using detail::FrameRun;
 using runners::detail::block_end;
 using runners::detail::first_code;
 
-// An empty loop block steps without running a statement, so the channel is asked now and then.
-constexpr unsigned empty_block_poll_interval = 4096;
+// Frame details have no drawing state: their frames keep nothing but the lines.
+execution::BlockControl blocks(FrameRun& run) {
+  return {run.fors, run.whiles, run.calls};
+}
 
 // FOR A = x TO y [STEP s]: the body runs at least once; the tenth nested loop is refused.
 void for_line(FrameRun& run, int index) {
-  run.fors.push(runners::detail::for_frame(run.line(index), index, run.set));
+  blocks(run).enter_for(run.line(index).ref(), index, run.set);
   if (run.fors.depth >= execution::max_nesting) {
     detail::stop_with(run, frame_code::run_error, too_many_loops);
   }
@@ -48,23 +52,17 @@ void for_line(FrameRun& run, int index) {
 // WHILE condition: a true test enters the block, which returns here at its end. Ten loops fit
 // the stack; an eleventh nested one is refused.
 void while_line(FrameRun& run, int index) {
-  language::DetailLine& line = run.line(index);
-  language::evaluate_condition(line.ref(), 0, run.set);
-  const int end = block_end(line.tokens);
-  if (run.set.condition == 0) return run.walk.jump(end);
-  if (!run.whiles.push({static_cast<std::int16_t>(index), static_cast<std::int16_t>(end)})) {
-    detail::stop_with(run, frame_code::run_error, too_many_loops);
-  }
+  const execution::BlockEntry entry =
+      blocks(run).enter_while(run.line(index).ref(), index, run.set);
+  if (entry.next >= 0) run.walk.jump(entry.next);
+  if (entry.refused) detail::stop_with(run, frame_code::run_error, too_many_loops);
 }
 
 // CALL label: on to the LABEL line, back to the next line after its block. The depth is
 // reported by the check after the statement.
 void call_line(FrameRun& run, int index) {
-  const int target = language::link_byte(run.line(index).tokens, 1);
-  if (target >= run.count()) return;  // linking reported the missing label
-  run.calls.push({static_cast<std::int16_t>(index + 1),
-                  static_cast<std::int16_t>(block_end(run.line(target).tokens))});
-  run.walk.jump(target);
+  const execution::BlockEntry entry = blocks(run).enter_call(run.lines, index);
+  if (entry.next >= 0) run.walk.jump(entry.next);
 }
 
 // MARK and PRINT are tests: a false one skips its block as a false IF does.
@@ -218,37 +216,20 @@ bool statement_passed(FrameRun& run, unsigned statements) {
   return !(ask && run.channel().key_waiting());
 }
 
-// The frames whose blocks end at the walk's line: the innermost FOR steps (and runs its body
-// again while its variable lies between start and limit), then a WHILE goes back to its test,
-// then a CALL returns; until none ends there. False when the channel stops an empty loop.
+// The frames whose blocks end at the walk's line; false when the run stops there: the channel
+// stops an empty loop, or a FOR step no longer changes its variable.
 bool unwind_blocks(FrameRun& run) {
-  int& index = run.walk.index;
-  unsigned steps = 0;
-  for (;;) {
-    if (!run.fors.empty() && index == run.fors.top().end_line) {
-      if (++steps % empty_block_poll_interval == 0 && run.channel().key_waiting()) return false;
-      const execution::ForFrame& frame = run.fors.top();
-      float& variable = run.set.letters[static_cast<std::size_t>(frame.loop_variable)];
-      variable = static_cast<float>(double{variable} + frame.step);
-      if (language::lies_between(frame.start, variable, frame.limit)) {
-        index = frame.body_line;
-      } else {
-        run.fors.pop();
-      }
-      continue;
-    }
-    if (!run.whiles.empty() && index == run.whiles.top().end_line) {
-      index = run.whiles.top().while_line;  // its condition is tested again
-      run.whiles.pop();
-      continue;
-    }
-    if (!run.calls.empty() && index == run.calls.top().end_line) {
-      index = run.calls.top().return_line;
-      run.calls.pop();
-      continue;
-    }
-    return true;
+  switch (blocks(run).unwind(run.walk.index, run.set, run.channel())) {
+    case execution::Unwound::done:
+    case execution::Unwound::returned:
+      return true;
+    case execution::Unwound::interrupted:
+      return false;
+    case execution::Unwound::step_lost:
+      detail::stop_with(run, frame_code::run_error, execution::lost_step_message);
+      return false;
   }
+  return false;
 }
 
 // Returns the index of the line where the run ended.
@@ -262,7 +243,11 @@ int execute(FrameRun& run) {
     run_line(run, index);
     if (run.stopped || !statement_passed(run, ++statements)) return index;
     if (run.walk.advance != 0) run.walk.index = index + run.walk.advance;
-    if (!unwind_blocks(run)) return index;
+    if (!unwind_blocks(run)) {
+      if (!run.stopped) return index;  // a key stopped an empty loop after this line
+      d.current_line = static_cast<std::int16_t>(run.walk.index);  // the FOR line
+      return run.walk.index;
+    }
   }
   d.current_line = static_cast<std::int16_t>(run.walk.index);
   return run.walk.index;

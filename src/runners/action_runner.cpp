@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "execution/block_control.h"
 #include "execution/diagnostic.h"
 #include "execution/execution_state.h"
 #include "execution/executor.h"
@@ -35,47 +36,11 @@ struct ActionRun {
   int count() const { return static_cast<int>(lines.size()); }
 };
 
-template <typename Frame>
-void save(ActionRun& run, Frame& frame) {
-  const language::DrawState& d = run.draw_state();
-  frame.saved_position_count = run.object.placement.count;
-  frame.saved_position_first = run.object.placement.first;
-  frame.saved_colour = d.colour;
-  frame.saved_luster = d.luster;
-  frame.saved_quality = d.quality;
-  frame.saved_mode = d.mode;
-  frame.saved_wire = d.wire;
-  frame.saved_fast = d.fast;
-}
-
-template <typename Frame>
-void restore(ActionRun& run, const Frame& frame) {
+// The frames keep the object's placement counters and the drawing state's colour, luster,
+// quality, mode, wire and fast.
+execution::BlockControl blocks(ActionRun& run) {
   language::DrawState& d = run.draw_state();
-  run.object.placement.count = frame.saved_position_count;
-  run.object.placement.first = frame.saved_position_first;
-  d.colour = frame.saved_colour;
-  d.luster = frame.saved_luster;
-  d.quality = frame.saved_quality;
-  d.mode = frame.saved_mode;
-  d.wire = frame.saved_wire;
-  d.fast = frame.saved_fast;
-}
-
-void for_line(ActionRun& run, int index) {
-  execution::ForFrame frame = detail::for_frame(run.line(index), index, run.set);
-  save(run, frame);
-  run.fors.push(frame);  // a full stack refuses it; the check after the line reports the depth
-}
-
-void call_line(ActionRun& run, int index) {
-  const int target = language::link_byte(run.line(index).tokens, 1);
-  if (target >= run.count()) return;  // linking reported the missing label
-  execution::CallFrame frame;
-  frame.return_line = static_cast<std::int16_t>(index + 1);
-  frame.end_line = static_cast<std::int16_t>(detail::block_end(run.line(target).tokens));
-  save(run, frame);
-  run.calls.push(frame);
-  run.walk.jump(target);
+  return {run.fors, run.whiles, run.calls, {&run.object.placement, &d.colour, &d.luster, &d}};
 }
 
 bool name_begins_with(std::string_view name, std::string_view text) {
@@ -127,11 +92,7 @@ void statement_line(ActionRun& run, int index) {
     case keyword::displace:
       return render::displace_statement(ref, run.set, placement);
     case keyword::post:
-      if (!run.fors.empty()) {
-        run.fors.top().saved_position_count = placement.count;
-        run.fors.top().saved_position_first = placement.first;
-      }
-      return;
+      return blocks(run).post();
     case keyword::quality:
       d.quality = detail::expression_at(ref, 1, run.set);
       return;
@@ -203,54 +164,24 @@ void run_line(ActionRun& run, int index) {
         run.draw_state().colour = language::to_int16(detail::expression_at(ref, 2, run.set));
       }
       return;
-    case keyword::while_:
-      language::evaluate_condition(ref, 0, run.set);
-      if (run.set.condition == 0) return run.walk.jump(detail::block_end(line.tokens));
-      run.whiles.push({static_cast<std::int16_t>(index),
-                       static_cast<std::int16_t>(detail::block_end(line.tokens))});
+    case keyword::while_: {
+      const execution::BlockEntry entry = blocks(run).enter_while(ref, index, run.set);
+      if (entry.next >= 0) run.walk.jump(entry.next);
       return;
-    case keyword::for_:
-      return for_line(run, index);
-    case keyword::call:
-      return call_line(run, index);
+    }
+    case keyword::for_:  // a full stack refuses it; the check after the line reports the depth
+      blocks(run).enter_for(ref, index, run.set);
+      return;
+    case keyword::call: {
+      const execution::BlockEntry entry = blocks(run).enter_call(run.lines, index);
+      if (entry.next >= 0) run.walk.jump(entry.next);
+      return;
+    }
     case keyword::end:
       run.ended = true;
       return;
     default:
       return statement_line(run, index);
-  }
-}
-
-// The frames whose blocks end at the index: the innermost FOR first, then WHILE, then CALL,
-// until none does.
-void unwind_blocks(ActionRun& run) {
-  int& index = run.walk.index;
-  for (;;) {
-    if (!run.fors.empty() && index == run.fors.top().end_line) {
-      const execution::ForFrame frame = run.fors.top();
-      restore(run, frame);
-      float& variable = run.set.letters[static_cast<std::size_t>(frame.loop_variable)];
-      variable = static_cast<float>(double{variable} + frame.step);
-      if (language::lies_between(frame.start, variable, frame.limit)) {
-        index = frame.body_line;
-      } else {
-        run.fors.pop();
-      }
-      continue;
-    }
-    if (!run.whiles.empty() && index == run.whiles.top().end_line) {
-      index = run.whiles.top().while_line;  // its condition is tested again
-      run.whiles.pop();
-      continue;
-    }
-    if (!run.calls.empty() && index == run.calls.top().end_line) {
-      const execution::CallFrame frame = run.calls.top();
-      run.calls.pop();
-      restore(run, frame);
-      index = frame.return_line;
-      continue;
-    }
-    return;
   }
 }
 
@@ -285,7 +216,12 @@ void run_action_details(std::span<language::DetailLine> lines, RunObject& object
     if (run.ended) break;
     validate(run);
     if (run.walk.advance != 0) run.walk.index = index + run.walk.advance;
-    unwind_blocks(run);
+    const execution::Unwound unwound =
+        blocks(run).unwind(run.walk.index, run.set, channel, execution::AfterReturn::go_on);
+    if (unwound == execution::Unwound::step_lost) {
+      d.current_line = static_cast<std::int16_t>(run.walk.index);
+      execution::report_lost_step(d, run.set);
+    }
   }
 }
 

@@ -86,28 +86,5 @@ bool simple_assignment_line(language::DetailLine& line, language::VariableSet& s
   return false;
 }
 
-// FOR A = x TO y [STEP s]
-//  0  1 2 3
-execution::ForFrame for_frame(language::DetailLine& line, int index, language::VariableSet& set) {
-  language::LineRef ref = line.ref();
-  execution::ForFrame frame;
-  frame.body_line = static_cast<std::int16_t>(index + 1);
-  frame.end_line = static_cast<std::int16_t>(block_end(line.tokens));
-  const std::uint8_t variable = ref.code(1);
-  frame.loop_variable =
-      static_cast<std::int16_t>(language::is_letter_code(variable) ? variable - 'A' : 0);
-  std::size_t next = language::evaluate_expression(ref, 3, set);
-  frame.start = set.value;
-  if (ref.code(next) == keyword::to) ++next;
-  next = language::evaluate_expression(ref, next, set);
-  frame.limit = set.value;
-  if (ref.code(next) == keyword::step) {
-    language::evaluate_expression(ref, next + 1, set);
-    frame.step = set.value;
-  }
-  set.letters[static_cast<std::size_t>(frame.loop_variable)] = frame.start;
-  return frame;
-}
-
 }  // namespace detail
 }  // namespace korvand::runners

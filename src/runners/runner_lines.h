@@ -68,11 +68,6 @@ void if_line(std::span<language::DetailLine> lines, int line, std::size_t keywor
 bool else_line(std::span<language::DetailLine> lines, int line, language::VariableSet& set,
                LineWalk& walk);
 
-// FOR A = x TO y [STEP s] at index: its frame (body, block end, variable, start, limit, step),
-// with the loop variable set to the start. What else a frame keeps, and the push, are the
-// caller's.
-execution::ForFrame for_frame(language::DetailLine& line, int index, language::VariableSet& set);
-
 // The forms every runner shares: A = expression (the simple form of camera and light details),
 // name = expression and SET. True when the line was one of them.
 bool simple_assignment_line(language::DetailLine& line, language::VariableSet& set);
