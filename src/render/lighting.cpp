@@ -1,12 +1,15 @@
 // Lighting of finished pictures. The light is that of rotating the light into the frame of the
 // pixel's ray and then of its surface by angles, with every angle replaced by its cosine and
-// sine: the rotations, the normal's angle and its cosine then need no trigonometric call. Only
-// the highlight, a function of an angle itself, still takes one.
+// sine: the rotations, the normal's angle and its cosine then need no trigonometric call. The
+// highlight, a function of an angle itself, takes it from a polynomial arctangent; for a light
+// at the camera the rotations cancel and only the surface's steepness is left.
 
 #include "render/lighting.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "render/detail/arctangent.h"
 #include "render/detail/surroundings.h"
 #include "render/transform.h"
 
@@ -148,6 +151,7 @@ SurfaceFrame surface_frame(int pixel, const RenderTarget& target, const PixelRay
   const Slopes s = slopes_of(pixel, target, rays);
   const double sh = s.horizontal, sv = s.vertical;
   const double steepness = std::sqrt(sh * sh + sv * sv);
+  frame.steepness = steepness;
   if (steepness != 0.0) {
     // phi = atan2(sh, sv), psi = atan(steepness)
     frame.cos_phi = sv / steepness;
@@ -163,8 +167,36 @@ SurfaceFrame surface_frame(int pixel, const RenderTarget& target, const PixelRay
   return frame;
 }
 
+namespace {
+
+bool at_camera(const LightSource& light) {
+  return light.x == 0.0f && light.y == 0.0f && light.z == 0.0f;
+}
+
+// A light at the camera lies on the pixel's ray: turned into the ray's frame it stays on the
+// axis, at the surface point's distance, and only the surface's steepness psi turns it. The
+// cosine is cos psi and the highlight's angle 2 psi.
+float camera_light_contribution(const SurfaceFrame& s, int luster, const LightSource& light,
+                                float radial) {
+  double c = s.cos_psi;
+  if (luster == 2) {
+    const double beta = 2.0 * detail::polynomial_atan(s.steepness);
+    c = static_cast<float>(c + inverse_power(beta + 1.0, double{light.specular}));
+  }
+  if (radial > 0.0f) {
+    const double ratio = double{radial} / static_cast<float>(s.distance);
+    c = static_cast<float>(c * (ratio * ratio));
+  }
+  return static_cast<float>(c);
+}
+
+}  // namespace
+
 float light_contribution(const SurfaceFrame& s, int luster, const LightSource& light,
                          float radial) {
+  if (at_camera(light) && s.distance > 0.0) {
+    return camera_light_contribution(s, luster, light, radial);
+  }
   double x = light.x, y = light.y, z = light.z;
   // Into the frame of the viewing ray through the pixel: turned back by its two angles.
   rotate(x, z, s.horizontal.cosine, -s.horizontal.sine);
@@ -187,7 +219,7 @@ float light_contribution(const SurfaceFrame& s, int luster, const LightSource& l
     // Tilted once more by the surface's angle, the light's angle from the normal stands for the
     // angle between its mirror image and the viewer (exactly so for a light beside the viewer).
     rotate(y, z, s.cos_psi, s.sin_psi);
-    const double beta = std::atan2(std::sqrt(x * x + y * y), -z);
+    const double beta = detail::polynomial_atan2(std::sqrt(x * x + y * y), -z);
     c = static_cast<float>(c + inverse_power(beta + 1.0, double{light.specular}));
   }
   if (radial > 0.0f && distance > 0.0) {
@@ -202,8 +234,45 @@ float light_contribution(int pixel, int luster, const LightSource& light, float 
   return light_contribution(surface_frame(pixel, target, PixelRays(view)), luster, light, radial);
 }
 
+namespace {
+
+// The total when every light is at the camera without fall-off: of the surface frame only the
+// steepness counts.
+std::optional<float> camera_light_total(std::span<const LightTerm> terms, int pixel, int luster,
+                                        const RenderTarget& target, const PixelRays& rays) {
+  if (!(std::fabs(target.depth[static_cast<std::size_t>(pixel)]) > 0.0f)) return std::nullopt;
+  const Slopes s = slopes_of(pixel, target, rays);
+  const double sh = s.horizontal, sv = s.vertical;
+  const double steepness = std::sqrt(sh * sh + sv * sv);
+  const double cos_psi = steepness == 0.0 ? 1.0 : 1.0 / std::sqrt(1.0 + steepness * steepness);
+  const double beta = luster == 2 ? 2.0 * detail::polynomial_atan(steepness) : 0.0;
+  float total = 0.0f;
+  for (const LightTerm& term : terms) {
+    if (term.ambience) {
+      total += term.value;
+      continue;
+    }
+    double c = cos_psi;
+    if (luster == 2) {
+      c = static_cast<float>(c + inverse_power(beta + 1.0, double{term.source.specular}));
+    }
+    total += term.value * static_cast<float>(c);
+  }
+  return total;
+}
+
+}  // namespace
+
 float light_total(std::span<const LightTerm> terms, int pixel, int luster,
                   const RenderTarget& target, const PixelRays& rays) {
+  const bool camera_only = std::all_of(terms.begin(), terms.end(), [](const LightTerm& term) {
+    return term.ambience || (at_camera(term.source) && !(term.radial > 0.0f));
+  });
+  if (camera_only) {
+    if (const std::optional<float> total = camera_light_total(terms, pixel, luster, target, rays)) {
+      return *total;
+    }
+  }
   float total = 0.0f;
   std::optional<SurfaceFrame> surface;
   for (const LightTerm& term : terms) {

@@ -85,6 +85,7 @@ struct SurfaceFrame {
   AxisRay vertical;                     // and in the plane (Y, Z)
   double cos_phi = 1.0, sin_phi = 0.0;  // the slope's direction, in the plane (X, Y)
   double cos_psi = 1.0, sin_psi = 0.0;  // the slope's steepness, in the plane (Y, Z)
+  double steepness = 0.0;               // tan psi
   double distance = 0.0;                // from the camera to the surface point
 };
 
@@ -119,13 +120,23 @@ inline bool is_lit(const RenderTarget& target, int pixel) {
 // The light pass: every lit pixel in screen order gets total_of(pixel, luster), a float, or
 // nothing to end the pass there, leaving that pixel and the rest as drawn. The colour tests see
 // the shades already changed; groups never change, so neither do the slopes.
+// The luster map is read eight bytes (32 pixels) at a time, so that the stretches no surface
+// with a luster reached cost one test each.
 template <typename TotalOf>
 void light_pass(RenderTarget& target, TotalOf&& total_of) {
-  for (int k = 0; k < screen_size; ++k) {
-    if (!is_lit(target, k)) continue;
-    const std::optional<float> total = total_of(k, int{luster_at(target.luster, k)});
-    if (!total) return;
-    apply_light_total(target.screen, k, *total);
+  constexpr int pixels_a_word = 32;
+  for (int word = 0; word < screen_size / pixels_a_word; ++word) {
+    std::uint64_t bits = 0;
+    for (int b = 7; b >= 0; --b) {
+      bits = bits << 8 | target.luster[static_cast<std::size_t>(word * 8 + b)];
+    }
+    for (int k = word * pixels_a_word; bits != 0; ++k, bits >>= 2) {
+      const auto luster = static_cast<int>(bits & 3);
+      if (luster == 0 || target.screen[static_cast<std::size_t>(k)] == 0) continue;
+      const std::optional<float> total = total_of(k, luster);
+      if (!total) return;
+      apply_light_total(target.screen, k, *total);
+    }
   }
 }
 
