@@ -113,7 +113,7 @@ def write_sections(out, sections, skip=()):
     for title, lines in sections:
         if title in skip:
             continue
-        if title in ("Options", "Positionals"):
+        if title in ("Options", "Arguments"):
             write_items(out, lines, title == "Options")
         elif title == "Exit status":
             out.append(".PP")

@@ -14,6 +14,7 @@
 
 #include "cli/compile.h"
 #include "cli/interrupt.h"
+#include "cli/option_table.h"
 #include "cli/watch.h"
 #include "startup/workspace.h"
 
@@ -31,13 +32,21 @@ void describe(CLI::App* app, std::string_view example, std::string_view failure,
   app->footer(footer);
 }
 
-// -q and -v, of which one at most may be given.
-void add_quiet_verbose(CLI::App* app, bool& quiet, bool& verbose, const std::string& quiet_text,
-                       const std::string& verbose_text) {
-  auto* q = app->add_flag("-q,--quiet", quiet, quiet_text + "; errors still go to stderr");
-  auto* v = app->add_flag("-v,--verbose", verbose, verbose_text);
-  q->excludes(v);
-}
+// Nothing written to stream while it lives.
+class Muted {
+ public:
+  explicit Muted(std::ostream& stream) : stream_(stream), buffer_(stream.rdbuf(nullptr)) {}
+  ~Muted() {
+    stream_.rdbuf(buffer_);
+    stream_.clear();
+  }
+  Muted(const Muted&) = delete;
+  Muted& operator=(const Muted&) = delete;
+
+ private:
+  std::ostream& stream_;
+  std::streambuf* buffer_;
+};
 
 bool same_name(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -94,6 +103,7 @@ Subcommand add_init_command(CLI::App& parent) {
 Subcommand add_check_command(CLI::App& parent) {
   auto files = std::make_shared<std::vector<std::string>>();
   auto verbose = std::make_shared<bool>(false);
+  auto quiet = std::make_shared<bool>(false);
   auto* app = parent.add_subcommand(
       "check", "check documents (.WBJ, .WNM, .WVF or their text form) and show each faulty line");
   app->add_option("FILE", *files,
@@ -101,10 +111,16 @@ Subcommand add_check_command(CLI::App& parent) {
                   "objects looked for in the current directory); also KORVAND.CFG, KORVAND.RGB or "
                   "KORVAND.FNF, whose faults (sizes, values out of range) are told one a line")
       ->required();
-  app->add_flag("-v,--verbose", *verbose, "also name each document without faults, on stderr");
+  add_quiet_verbose(app, *quiet, *verbose,
+                    "no lines at all: the exit status alone says whether there are faults",
+                    "also name each document without faults, on stderr");
   describe(app, "korvand check ORBIT.WNM.txt  (also checks the objects it names)",
            "a document has faults, one line each: FILE:LINE:COLUMN: reason");
-  return {app, [=] { return run_check(*files, *verbose); }};
+  return {app, [=] {
+            if (!*quiet) return run_check(*files, *verbose);
+            const Muted muted(std::cerr);
+            return run_check(*files, false);
+          }};
 }
 
 namespace {
@@ -124,7 +140,8 @@ Subcommand add_compile_command(CLI::App& parent) {
   auto* app = parent.add_subcommand("compile", "compile an animation (.WNM) into its video file");
   app->add_option("ANIMATION", request->animation, "the animation document")->required();
   app->add_option("-o,--output", request->output,
-                  "the video file, NAME.VDO (default: the animation's video name, beside it)");
+                  "the video file, NAME.VDO (default: the animation's video name, beside it)")
+      ->type_name("VIDEO");
   auto* restart =
       app->add_flag("--restart", flags->restart,
                     "replace an existing video, whatever it holds, and compile it anew");
@@ -136,25 +153,28 @@ Subcommand add_compile_command(CLI::App& parent) {
       "add all frames after those of an existing video (a cut-off end is cut back first)");
   app->add_option("-j,--jobs", request->threads,
                   "frames drawn at once (default: one for each core; 1: one after another)")
-      ->check(CLI::NonNegativeNumber);
+      ->type_name("N")
+      ->check(whole_number(0));
   auto range = std::make_shared<std::string>();
   auto* frames = app->add_option(
       "--frames", *range,
       "only frames A to B (A-B, A- to the last, or one frame N; the first is 0, as COUNT "
       "counts), each the same as in the whole compile; with --append added to the video");
+  frames->type_name("A-B");
   frames->check(
       [](const std::string& text) {
         return parse_frame_range(text) ? std::string()
-                                       : "--frames takes A-B, A- or N, frames counted from 0";
+                                       : "A-B, A- or N, frames counted from 0, not " + text;
       },
-      "A-B");
+      "");
   auto definitions = std::make_shared<std::vector<std::string>>();
   auto* define = app->add_option("-D,--define", *definitions,
                                  "define the global NAME before the first frame, as SET NAME = "
                                  "VALUE would (the details' own SET then keeps it); repeatable")
                      ->type_name("NAME=VALUE")
                      ->allow_extra_args(false);
-  add_quiet_verbose(app, request->quiet, request->verbose, "no progress and no summary",
+  add_quiet_verbose(app, request->quiet, request->verbose,
+                    "no progress and no summary; errors still go to stderr",
                     "what is compiled and each frame's time, on stderr");
   restart->excludes(resume, append);
   resume->excludes(append, frames, define);
@@ -210,7 +230,8 @@ Subcommand add_display_command(CLI::App& parent) {
   app->add_option("OBJECT", options->object, "the object document")->required();
   app->add_option("-o,--output", options->picture,
                   "the picture, PICTURE.png or PICTURE.gif (default: OBJECT with the extension "
-                  ".png; -: standard output)");
+                  ".png; -: standard output)")
+      ->type_name("PICTURE");
   app->add_flag("--store", options->store, "also keep the display image in the document");
   auto watching = std::make_shared<bool>(false);
   app->add_flag("--watch", *watching,
@@ -222,7 +243,7 @@ Subcommand add_display_command(CLI::App& parent) {
                   "repeatable")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
-  add_quiet_verbose(app, options->quiet, options->verbose, "no summary",
+  add_quiet_verbose(app, options->quiet, options->verbose, "no summary; errors still go to stderr",
                     "the parts and globals, on stderr");
   describe(app, "korvand display GLOBE.WBJ -o globe.png",
            "the object has faults or its details stopped with an error",
@@ -245,7 +266,8 @@ Subcommand add_frames_command(CLI::App& parent) {
   auto* app = parent.add_subcommand(
       "frames", "run the frame details of a document (.WVF or its text form) without the window");
   app->add_option("FRAMEDOC", options->document, "the frame document")->required();
-  app->add_option("-o,--output", options->picture, "keep the final screen as a PNG picture");
+  app->add_option("-o,--output", options->picture, "keep the final screen as a PNG picture")
+      ->type_name("PICTURE");
   app->add_flag("-q,--quiet", options->quiet, "no summary; errors still go to stderr");
   describe(app, "korvand frames SHOW.WVF.txt -o show.png",
            "the details have faults or stopped with an error");
@@ -253,11 +275,13 @@ Subcommand add_frames_command(CLI::App& parent) {
 }
 
 Subcommand add_info_command(CLI::App& parent) {
-  auto path = std::make_shared<std::string>();
+  auto options = std::make_shared<InfoOptions>();
   auto* app = parent.add_subcommand("info", "show what a video file holds");
-  app->add_option("VIDEO", *path, "the video file (.VDO)")->required();
+  app->add_option("VIDEO", options->video, "the video file (.VDO)")->required();
+  add_quiet_verbose(app, options->quiet, options->verbose, "the number of frames alone",
+                    "also a line for each frame: how many pixels it changes");
   describe(app, "korvand info ORBIT.VDO", "the file is missing or no video file");
-  return {app, [path] { return run_info(*path); }};
+  return {app, [options] { return run_info(*options); }};
 }
 
 Subcommand add_export_command(CLI::App& parent) {
@@ -268,9 +292,11 @@ Subcommand add_export_command(CLI::App& parent) {
   auto* output =
       app->add_option("-o,--output", options->output,
                       "OUT.gif (animated), OUT.png (the first frame, or --frame N), OUT.mp4 or "
-                      "OUT.webm (with ffmpeg)");
+                      "OUT.webm (with ffmpeg)")
+          ->type_name("OUT");
   auto* frames =
-      app->add_option("--frames", options->frames, "a PNG picture per frame in this directory");
+      app->add_option("--frames", options->frames, "a PNG picture per frame in this directory")
+          ->type_name("DIR");
   output->excludes(frames);
   // A GIF holds delays of 1/100 s, so rates beyond 100 cannot be kept anyway.
   const CLI::Validator frame_rate(
@@ -281,17 +307,20 @@ Subcommand add_export_command(CLI::App& parent) {
                    ? std::string()
                    : "frames a second from 0.1 to 100, not " + text;
       },
-      "0.1 to 100");
+      "");
   app->add_option("--fps", options->fps,
                   "frames a second (default: the \"Playback speed\" setting)")
+      ->type_name("RATE")
       ->check(frame_rate);
   app->add_option("--scale", options->scale,
                   "enlarge K times, pixel by pixel (default 4 for MP4 and WebM, else 1)")
-      ->check(CLI::Range(1, 16));
+      ->type_name("K")
+      ->check(whole_number(1, 16));
   auto* frame = app->add_option("--frame", options->frame,
                                 "frame N alone as OUT.png (-o - : PNG on standard output); the "
                                 "first is 0, as COUNT counts")
-                    ->check(CLI::NonNegativeNumber);
+                    ->type_name("N")
+                    ->check(whole_number(0));
   frame->excludes(frames);
   app->add_flag("-q,--quiet", options->quiet, "no progress; errors still go to stderr");
   describe(app, "korvand export ORBIT.VDO -o orbit.gif --scale 2",
@@ -323,8 +352,13 @@ Subcommand add_doc_command(CLI::App& parent) {
   to_text
       ->add_option("FILE", export_options->input, "the document; - reads one from standard input")
       ->required();
-  to_text->add_option("-o,--output", export_options->output,
-                      "the text file (default, and -: standard output)");
+  to_text
+      ->add_option("-o,--output", export_options->output,
+                   "the text file (default, and -: standard output)")
+      ->type_name("TEXTFILE");
+  add_quiet_verbose(to_text, export_options->quiet, export_options->verbose,
+                    "no warnings; errors still go to stderr",
+                    "name the text file written, on stderr");
   auto* from_text = app->add_subcommand("import", "make the document a text describes");
   describe(to_text, "korvand doc export GLOBE.WBJ -o GLOBE.WBJ.txt",
            "the file cannot be read or is no document");
@@ -335,9 +369,13 @@ Subcommand add_doc_command(CLI::App& parent) {
   describe(from_text, "korvand doc import GLOBE.WBJ.txt  (writes GLOBE.WBJ)",
            "the text has a fault (FILE:LINE: reason) or the document cannot be written");
   describe(app, "korvand doc export GLOBE.WBJ | less", "a document cannot be read or written");
-  from_text->add_option("-o,--output", import_options->output,
-                        "the document (default: TEXTFILE without .txt, with the kind's "
-                        "extension)");
+  from_text
+      ->add_option("-o,--output", import_options->output,
+                   "the document (default: TEXTFILE without .txt, with the kind's extension)")
+      ->type_name("DOCUMENT");
+  add_quiet_verbose(from_text, import_options->quiet, import_options->verbose,
+                    "no warnings; errors still go to stderr",
+                    "name the document written and its size, on stderr");
   return {app, [=] {
             return to_text->parsed() ? run_doc_export(*export_options)
                                      : run_doc_import(*import_options);
@@ -382,20 +420,10 @@ Subcommand add_help_command(CLI::App& parent) {
       "  0  done\n  2  no such command; stderr lists the commands");
   CLI::App* root = &parent;
   return {app, [=] {
-            const CLI::App* at = root;
-            std::string command = "korvand";
-            for (const std::string& word : *words) {
-              const auto found =
-                  at->get_subcommands([&](const CLI::App* sub) { return sub->get_name() == word; });
-              command += " " + word;
-              if (found.empty()) {
-                std::string names;
-                for (const CLI::App* sub : at->get_subcommands({})) {
-                  names += (names.empty() ? "" : ", ") + sub->get_name();
-                }
-                return fail(command + ": no such command; the commands are " + names, exit_usage);
-              }
-              at = found.front();
+            const CLI::App* at = nullptr;
+            std::string command;
+            if (const auto unknown = unknown_help_topic(*root, *words, at, command)) {
+              return fail(*unknown, exit_usage);
             }
             // The formatter itself: help() would show the parsed help command's own.
             std::cout << at->get_formatter()->make_help(at, command, CLI::AppFormatMode::Normal);

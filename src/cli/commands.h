@@ -1,8 +1,8 @@
 #pragma once
 // The subcommands of korvand: commands.cpp adds each to the parser with what to run once the
 // command line is parsed, a file per subcommand does the work. main.cpp registers them and runs the
-// one that was given. Only those two files see the parser: its header costs each file that
-// includes it more than the file itself.
+// one that was given. Only those two files and option_table.h's see the parser: its header costs
+// each file that includes it more than the file itself.
 
 #include <filesystem>
 #include <functional>
@@ -93,6 +93,14 @@ struct ConfigOptions {
 struct DocOptions {
   std::string input;
   std::string output;
+  bool quiet = false;    // no warnings
+  bool verbose = false;  // what was written, on stderr
+};
+
+struct InfoOptions {
+  std::string video;
+  bool quiet = false;    // the number of frames alone
+  bool verbose = false;  // also a line for each frame
 };
 
 // verbose: a line on stderr for each document without faults.
@@ -102,7 +110,7 @@ int run_check(const std::vector<std::string>& files, bool verbose = false);
 bool report_document_faults(const std::filesystem::path& path);
 int run_display(const DisplayOptions& options);
 int run_frames(const FramesOptions& options);
-int run_info(const std::filesystem::path& path);
+int run_info(const InfoOptions& options);
 int run_export(const ExportOptions& options);
 int run_play(const std::filesystem::path& path);
 int run_doc_export(const DocOptions& options);

@@ -102,7 +102,7 @@ int run_display(const DisplayOptions& options) {
           to_stdout ? std::nullopt
                     : refused_output(picture, is_gif(picture) ? OutputKind::gif : OutputKind::png,
                                      {object})) {
-    return fail(*refusal, exit_usage);
+    return fail(refusal->reason, refusal->status);
   }
 
   environment::Environment environment = load_settings();

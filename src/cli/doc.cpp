@@ -108,11 +108,12 @@ int run_doc_export(const DocOptions& options) {
   }
   if (const auto refusal =
           refused_output(options.output, OutputKind::document_text, {options.input})) {
-    return fail(*refusal, exit_usage);
+    return fail(refusal->reason, refusal->status);
   }
   const std::span<const std::uint8_t> out(reinterpret_cast<const std::uint8_t*>(text.data()),
                                           text.size());
   if (!platform::write_file_atomically(options.output, out, error)) return fail(error);
+  if (options.verbose) std::cerr << options.input << " → " << options.output << "\n";
   return exit_success;
 }
 
@@ -152,9 +153,12 @@ int run_doc_import(const DocOptions& options) {
                 exit_usage);
   }
   if (const auto refusal = refused_output(output, document_output(kind), {input})) {
-    return fail(*refusal, exit_usage);
+    return fail(refusal->reason, refusal->status);
   }
   if (!platform::write_file_atomically(output, bytes, error)) return fail(error);
+  if (options.verbose) {
+    std::cerr << input << " → " << output.string() << " (" << bytes.size() << " bytes)\n";
+  }
   return exit_success;
 }
 

@@ -186,8 +186,7 @@ int export_frames(const ExportOptions& options, Exported& done) {
   const fs::path parent = fs::path(options.frames).parent_path();
   if (!parent.empty() && !fs::is_directory(parent, ec)) {
     return fail("cannot make the directory " + options.frames + ": the directory " +
-                    parent.string() + " does not exist",
-                exit_usage);
+                parent.string() + " does not exist");
   }
   fs::create_directory(options.frames, ec);
   if (!fs::is_directory(options.frames)) {
@@ -202,7 +201,7 @@ int export_frames(const ExportOptions& options, Exported& done) {
         progress.frame(number);
         const fs::path picture = fs::path(options.frames) / frame_file_name(number);
         if (const auto refusal = refused_output(picture, OutputKind::png, {options.video})) {
-          write_error = *refusal;
+          write_error = refusal->reason;
           return false;
         }
         const auto image = scaled_picture(screen, summary.palette, options.scale);
@@ -298,7 +297,7 @@ int run_export(const ExportOptions& given) {
   }
   if (format != Format::frames && !to_stdout) {
     if (const auto refusal = refused_output(options.output, output_kind(format), {options.video})) {
-      return fail(*refusal, exit_usage);
+      return fail(refusal->reason, refusal->status);
     }
   }
   // Players enlarge a small video smoothly, which blurs its pixels; pictures are shown as they are.

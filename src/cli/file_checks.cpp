@@ -141,25 +141,25 @@ std::optional<std::string> not_a_document(const fs::path& path, std::span<const 
   return std::nullopt;
 }
 
-std::optional<std::string> refused_output(const fs::path& output, OutputKind kind,
-                                          std::initializer_list<fs::path> inputs) {
+std::optional<Refusal> refused_output(const fs::path& output, OutputKind kind,
+                                      std::initializer_list<fs::path> inputs) {
   for (const fs::path& input : inputs) {
     if (same_file(output, input)) {
-      return output.string() + ": the output would replace the input " + input.string();
+      return Refusal{output.string() + ": the output would replace the input " + input.string()};
     }
   }
   const std::string name = upper(output.filename().string());
   for (const std::string_view startup : startup_files) {
     if (name == upper(std::string(startup)) ||
         same_file(output, fs::current_path() / std::string(startup))) {
-      return output.string() + ": the output would replace the start-up file " +
-             std::string(startup);
+      return Refusal{output.string() + ": the output would replace the start-up file " +
+                     std::string(startup)};
     }
   }
-  if (auto wrong = wrong_extension(output, kind)) return wrong;
-  if (auto missing = missing_directory(output)) return missing;
+  if (auto wrong = wrong_extension(output, kind)) return Refusal{*wrong};
+  if (auto missing = missing_directory(output)) return Refusal{*missing, exit_failure};
   // A link is saved through to its file; anything else but a regular file is never replaced.
-  if (std::string error; !platform::save_target(output, error)) return error;
+  if (std::string error; !platform::save_target(output, error)) return Refusal{error};
   return std::nullopt;
 }
 

@@ -13,15 +13,25 @@
 #include <string>
 #include <string_view>
 
+#include "cli/commands.h"
+
 namespace korvand::cli {
 
 // The kinds of file the subcommands write, each with the extensions its name may end in.
 enum class OutputKind { png, gif, mp4, webm, video, document_text, object, animation, frame };
 
+// Why an output is not written, with the exit status that says it: 2 for an output the command
+// line should not have named, 1 for one whose directory is missing, as for any file that cannot
+// be written.
+struct Refusal {
+  std::string reason;
+  int status = exit_usage;
+};
+
 // Why output must not be written, or nothing when it may. inputs are the files the command
 // reads; the start-up files are those of the current directory and any of those names.
-std::optional<std::string> refused_output(const std::filesystem::path& output, OutputKind kind,
-                                          std::initializer_list<std::filesystem::path> inputs);
+std::optional<Refusal> refused_output(const std::filesystem::path& output, OutputKind kind,
+                                      std::initializer_list<std::filesystem::path> inputs);
 
 // Why path cannot be read as a file, in a few words ("no such file", "is a directory", the
 // system's reason), or nothing when it can be opened.

@@ -135,7 +135,7 @@ int run_frames(const FramesOptions& options) {
 
   if (!options.picture.empty()) {
     if (const auto refusal = refused_output(options.picture, OutputKind::png, {file})) {
-      return fail(*refusal, exit_usage);
+      return fail(refusal->reason, refusal->status);
     }
   }
 

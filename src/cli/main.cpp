@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/interrupt.h"
+#include "cli/option_table.h"
 #include "platform/backends/backends.h"
 #include "platform/headless/headless_machine.h"
 #include "startup/program.h"
@@ -29,6 +30,7 @@ struct Options {
   std::string keys;
   std::string snapshot;
   std::string clock;
+  std::string completion;
 };
 
 korvand::platform::LocalTime local_now() {
@@ -112,19 +114,37 @@ int main(int argc, char** argv) {
   // Named here, not after argv[0]: usage lines show the command as it is typed.
   CLI::App app{"Korvand 3D: describe 3D objects and animations, compile them to videos.",
                "korvand"};
-  app.set_version_flag("-V,--version", version_text());
+  korvand::cli::use_plain_help(app);
+  app.set_help_flag("-h,--help", "show this help and exit");
+  app.set_version_flag("-V,--version", version_text(), "show the version and build and exit");
   app.footer(
       "Examples:\n  korvand init work && cd work && korvand      the interactive program\n"
       "  korvand check ORBIT.WNM.txt                  every fault as FILE:LINE:COLUMN: reason\n"
       "  korvand compile ORBIT.WNM.txt                the video ORBIT.VDO\n"
-      "  korvand COMMAND --help                       a command's options and exit status");
+      "  korvand COMMAND --help                       a command's options and exit status\n"
+      "\nExit status:\n"
+      "  0    done\n"
+      "  1    failed, and stderr says where and why; the interactive program: no display\n"
+      "       and the answer to \"Continue ? (Y/N)\" was not yes\n"
+      "  2    a wrong command line; the interactive program: KORVAND.CFG is missing\n"
+      "  3    the interactive program: KORVAND.RGB is missing\n"
+      "  4    the interactive program: KORVAND.FNF is missing\n"
+      "  130  interrupted by Ctrl-C, SIGTERM or SIGHUP");
   Options options;
   auto* keys = app.add_option("--keys", options.keys,
-                              "run headless with keys from SCRIPT instead of a window");
+                              "run headless with keys from SCRIPT instead of a window")
+                   ->type_name("SCRIPT");
   auto* snapshot =
-      app.add_option("--snapshot", options.snapshot, "directory for the snapshots of a --keys run");
+      app.add_option("--snapshot", options.snapshot, "directory for the snapshots of a --keys run")
+          ->type_name("DIR");
   auto* clock = app.add_option("--clock", options.clock,
-                               "start of the virtual clock, \"YYYY-MM-DD HH:MM:SS\"");
+                               "start of the virtual clock, \"YYYY-MM-DD HH:MM:SS\"")
+                    ->type_name("TIME");
+  // Hidden: the build writes the completion scripts with it, from this very table.
+  app.add_option("--completion", options.completion, "the completion script of SHELL")
+      ->type_name("SHELL")
+      ->check(CLI::IsMember({"bash", "zsh", "fish"}))
+      ->group("");
   snapshot->needs(keys);
   keys->needs(snapshot);
   clock->needs(keys);
@@ -139,6 +159,9 @@ int main(int argc, char** argv) {
       korvand::cli::add_help_command(app)};
   app.require_subcommand(0, 1);
 
+  if (const auto unknown = korvand::cli::unknown_command(app, argc, argv)) {
+    return korvand::cli::fail(*unknown, exit_usage);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -150,6 +173,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return korvand::cli::fail(std::string(e.what()) + " (see " + help_command(app) + ")",
                               exit_usage);
+  }
+  if (!options.completion.empty()) {
+    std::cout << *korvand::cli::completion_script(app, options.completion);
+    return korvand::cli::finish_output(korvand::cli::exit_success);
   }
   for (const auto& subcommand : subcommands) {
     if (!subcommand.app->parsed()) continue;

@@ -72,10 +72,10 @@ TEST_F(FileChecksTest, AnOutputNeverReplacesAnInputOrAStartUpFile) {
     SCOPED_TRACE(c.output);
     const auto refusal = refused_output(c.output, c.kind, {"MOON.WBJ"});
     if (c.refusal == nullptr) {
-      EXPECT_FALSE(refusal.has_value()) << *refusal;
+      EXPECT_FALSE(refusal.has_value()) << refusal->reason;
     } else {
       ASSERT_TRUE(refusal.has_value());
-      EXPECT_NE(refusal->find(c.refusal), std::string::npos) << *refusal;
+      EXPECT_NE(refusal->reason.find(c.refusal), std::string::npos) << refusal->reason;
     }
   }
 }

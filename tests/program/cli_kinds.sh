@@ -67,12 +67,12 @@ check_rows <<'ROWS'
 1	TEXT.WNM: the text form of a document, not a .WNM file: name it TEXT.WNM.txt (korvand doc import makes the .WNM)	check TEXT.WNM
 # Outputs in a directory that is not there, refused before the work.
 1	korvand: cannot write none/X.VDO: the directory none does not exist	compile TWO.WNM.txt -o none/X.VDO
-2	korvand: cannot write none/x.gif: the directory none does not exist	export TWO.VDO -o none/x.gif
-2	korvand: cannot write none/x.mp4: the directory none does not exist	export TWO.VDO -o none/x.mp4
-2	korvand: cannot write none/b.png: the directory none does not exist	display BALL.WBJ -o none/b.png
-2	korvand: cannot write none/b.txt: the directory none does not exist	doc export BALL.WBJ -o none/b.txt
-2	korvand: cannot write TWO.png/b.png: TWO.png is not a directory	display BALL.WBJ -o TWO.png/b.png
-2	korvand: cannot make the directory none/f: the directory none does not exist	export TWO.VDO --frames none/f
+1	korvand: cannot write none/x.gif: the directory none does not exist	export TWO.VDO -o none/x.gif
+1	korvand: cannot write none/x.mp4: the directory none does not exist	export TWO.VDO -o none/x.mp4
+1	korvand: cannot write none/b.png: the directory none does not exist	display BALL.WBJ -o none/b.png
+1	korvand: cannot write none/b.txt: the directory none does not exist	doc export BALL.WBJ -o none/b.txt
+1	korvand: cannot write TWO.png/b.png: TWO.png is not a directory	display BALL.WBJ -o TWO.png/b.png
+1	korvand: cannot make the directory none/f: the directory none does not exist	export TWO.VDO --frames none/f
 2	korvand: --fps: frames a second from 0.1 to 100, not 0 (see korvand export --help)	export TWO.VDO -o x.gif --fps 0
 2	korvand: --fps: frames a second from 0.1 to 100, not 1000 (see korvand export --help)	export TWO.VDO -o x.gif --fps 1000
 ROWS

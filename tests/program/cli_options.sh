@@ -96,7 +96,7 @@ check_rows <<'ROWS'
 2	korvand: -D POS=fast: the value must be a number, as in -D SPEED=2.5	compile STEP.WNM.txt -D POS=fast
 2	korvand: --frames 8: STEP.WNM.txt has frames 0 to 7	compile STEP.WNM.txt --frames 8
 2	korvand: --frames 2-9: STEP.WNM.txt has frames 0 to 7	compile STEP.WNM.txt --frames 2-9
-2	korvand: --frames: --frames takes A-B, A- or N, frames counted from 0 (see korvand compile --help)	compile STEP.WNM.txt --frames 5-3
+2	korvand: --frames: A-B, A- or N, frames counted from 0, not 5-3 (see korvand compile --help)	compile STEP.WNM.txt --frames 5-3
 2	korvand: --continue excludes --frames (see korvand compile --help)	compile STEP.WNM.txt --continue --frames 1
 2	korvand: --continue excludes --define (see korvand compile --help)	compile STEP.WNM.txt --continue -D POS=1
 2	korvand: --quiet excludes --verbose (see korvand compile --help)	compile STEP.WNM.txt -q -v
@@ -106,8 +106,15 @@ check_rows <<'ROWS'
 2	korvand: -o - writes one frame as PNG: give --frame N (0 for the first)	export FULL.VDO -o -
 2	korvand: doc import - needs -o DOCUMENT: standard input has no name to take	doc import -
 2	korvand: -o - and --store: the image is kept only beside a picture file	display DOT.WBJ -o - --store
-2	korvand: korvand bogus: no such command; the commands are init, check, display, compile, frames, info, export, play, doc, config, help	help bogus
-2	korvand: korvand doc bogus: no such command; the commands are export, import	help doc bogus
+2	korvand: bogus: no such command; the commands are init, check, display, compile, frames, info, export, play, doc, config, help	help bogus
+2	korvand: doc bogus: no such command; the commands are export, import	help doc bogus
+2	korvand: compile has no command extra; korvand compile --help shows its options	help compile extra
+2	korvand: compil: no such command; did you mean compile? The commands are init, check, display, compile, frames, info, export, play, doc, config, help	compil STEP.WNM.txt
+2	korvand: doc exprt: no such command; did you mean doc export? The commands are export, import	doc exprt STEP.WNM.txt
+2	korvand: --jobs: a whole number of 0 or more, not -1 (see korvand compile --help)	compile STEP.WNM.txt -j -1
+2	korvand: --jobs: a whole number of 0 or more, not abc (see korvand compile --help)	compile STEP.WNM.txt --jobs abc
+2	korvand: --frame: a whole number of 0 or more, not -1 (see korvand export --help)	export FULL.VDO --frame -1 -o x.png
+2	korvand: --scale: a whole number from 1 to 16, not 17 (see korvand export --help)	export FULL.VDO --scale 17 -o x.gif
 ROWS
 
 # Quiet says nothing at all; verbose tells each frame.
@@ -118,6 +125,20 @@ got=$("$korvand" export QUIET.VDO -o quiet.gif -q 2>&1)
 got=$("$korvand" compile STEP.WNM.txt -o LOUD.VDO --frames 6- -j 1 -v 2>&1 >/dev/null)
 grep -qx "STEP.WNM.txt: frames 6 to 7 into LOUD.VDO, 1 thread" <<<"$got" || fail "compile -v: [$got]"
 grep -qE "^frame 7: [0-9]+ ms$" <<<"$got" || fail "compile -v has no time for frame 7: [$got]"
+
+# -q and -v where a command has something to leave out or to add.
+got=$("$korvand" check -q STOP.WNM.txt DOT.WBJ 2>&1)
+[ $? = 0 ] && [ -z "$got" ] || fail "check -q of sound documents: [$got]"
+printf 'korvand object document\npart: P\n| SPHER A, B AT 0, 0, 0 SIZE 1\n' >BAD.WBJ.txt
+got=$("$korvand" check -q BAD.WBJ.txt 2>&1)
+[ $? = 1 ] && [ -z "$got" ] || fail "check -q of a faulty document: [$got]"
+[ "$("$korvand" info -q QUIET.VDO)" = 8 ] || fail "info -q: $("$korvand" info -q QUIET.VDO)"
+got=$("$korvand" info -v QUIET.VDO)
+grep -qE "^frame 7: [0-9]+ pixels changed$" <<<"$got" || fail "info -v: [$got]"
+got=$("$korvand" doc export -v DOT.WBJ -o dot.txt 2>&1)
+[ "$got" = "DOT.WBJ → dot.txt" ] || fail "doc export -v: [$got]"
+got=$("$korvand" doc import -q dot.txt -o DOT2.WBJ 2>&1)
+[ -z "$got" ] && cmp -s DOT.WBJ DOT2.WBJ || fail "doc import -q: [$got]"
 
 # help COMMAND is COMMAND --help; -V is --version.
 [ "$("$korvand" help compile)" = "$("$korvand" compile --help)" ] || fail "help compile"
