@@ -1,8 +1,10 @@
 #include "editors/editor_screen.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "colorchart/chart_editor.h"
+#include "editors/help_viewer.h"
 #include "video/graphics.h"
 
 namespace korvand::editors {
@@ -14,6 +16,7 @@ using textui::Console;
 
 constexpr int box_column = 8;
 constexpr int message_level = 1;
+constexpr int help_context = 2;
 
 bool is_yes(int answer) {
   return answer == 'y' || answer == 'Y';
@@ -124,6 +127,92 @@ void load_system_chart(Console& console, const environment::Environment& environ
   saved = false;
   chart = environment.chart;
   textui::ask_key(console, "Loaded", attr::message, message_level);
+}
+
+void TextSlot::show(textui::TextScreen& screen) const {
+  textui::place(screen, column_, row_, attr::page);
+  textui::put_field(screen, text_(), length_);
+}
+
+EditorScreen::EditorScreen(Console& console, environment::Environment& environment, bool& saved,
+                           Look look, std::vector<TextSlot> texts, std::vector<SectionBox> boxes)
+    : console_(console),
+      environment_(environment),
+      saved_(saved),
+      look_(look),
+      texts_(std::move(texts)),
+      boxes_(std::move(boxes)),
+      field_(static_cast<int>(texts_.size())) {}
+
+void EditorScreen::show_hints() {
+  show_editor_hints(console_, look_.hint_codes, look_.function_codes);
+}
+
+void EditorScreen::run() {
+  show_hints();
+  draw_labels();
+  for (;;) {
+    environment::to_start_directory(environment_);
+    for (std::size_t box = 0; box < boxes_.size(); ++box) {
+      draw_section_box(console_.screen, boxes_[box].top, boxes_[box].label, box_count(box));
+    }
+    for (const TextSlot& text : texts_) text.show(console_.screen);
+    const std::optional<int> key_code = handle_field();
+    if (!key_code) continue;
+    switch (*key_code) {
+      case key::esc:
+        if (may_leave()) return;
+        break;
+      case key::f1:
+        show_help(console_, environment_, help_context);
+        show_hints();
+        break;
+      case key::f2:
+        save();
+        break;
+      default:
+        if (!act(*key_code)) field_ = move_field(field_, *key_code, last_field());
+        break;
+    }
+  }
+}
+
+// Edits or shows the selected field; the key left for the loop, or nothing when the field took
+// it (Enter on a box opens it).
+std::optional<int> EditorScreen::handle_field() {
+  const auto field = static_cast<std::size_t>(field_);
+  if (field < texts_.size()) return texts_[field].edit(console_, saved_);
+  if (field_ == last_field()) {
+    return textui::choose_function_key(console_, look_.hint_codes, look_.function_codes);
+  }
+  const std::size_t box = field - texts_.size();
+  highlight_section_label(console_.screen, boxes_[box].top, boxes_[box].label);
+  const int key_code = textui::read_key(console_);
+  if (key_code != key::enter) return key_code;
+  open_box(box);
+  return std::nullopt;
+}
+
+// Esc: the exit question, then the save of unsaved work; an Esc to that save stays.
+bool EditorScreen::may_leave() {
+  if (!confirm_leaving(console_, environment_, look_.exit_question)) return false;
+  return saved_ || save() != key::esc;
+}
+
+bool EditorScreen::chart_key(int key_code, environment::ColorChart& chart) {
+  switch (key_code) {
+    case key::f10:
+      edit_document_chart(console_, environment_, chart, saved_);
+      return true;
+    case key::f11:
+      save_chart_to_system(console_, environment_, chart);
+      return true;
+    case key::f12:
+      load_system_chart(console_, environment_, chart, saved_);
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool confirm_leaving(Console& console, const environment::Environment& environment,

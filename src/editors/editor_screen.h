@@ -1,8 +1,10 @@
 #pragma once
-// What the object and animation editors share on their screens: the fixed-width text fields,
-// the section boxes, the field moves, the colour chart keys and the way out.
+// What the object, animation and frame editors share: the screen's run loop with its field moves
+// and way out, the fixed-width text fields, the section boxes and the colour chart keys.
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,94 @@ int edit_text_field(textui::Console& console, std::array<char, N>& field, int co
   if (text != documents::field_text(field)) documents::set_field(field, text);
   return key;
 }
+
+// A fixed-width field of the document as one of an editor's text fields, and where it stands.
+class TextSlot {
+ public:
+  template <std::size_t N>
+  TextSlot(std::array<char, N>& field, int column, int row, int length, textui::FieldKind kind)
+      : column_(column),
+        row_(row),
+        length_(length),
+        kind_(kind),
+        edit_([&field](textui::Console& console, int column, int row, int length,
+                       textui::FieldKind kind, bool& saved) {
+          return edit_text_field(console, field, column, row, length, kind, saved);
+        }),
+        text_([&field] { return documents::field_text(field); }) {}
+
+  int edit(textui::Console& console, bool& saved) const {
+    return edit_(console, column_, row_, length_, kind_, saved);
+  }
+  // The value in as many cells as the field has characters.
+  void show(textui::TextScreen& screen) const;
+
+ private:
+  int column_, row_, length_;
+  textui::FieldKind kind_;
+  std::function<int(textui::Console&, int, int, int, textui::FieldKind, bool&)> edit_;
+  std::function<std::string()> text_;
+};
+
+// A section's box on an editor's screen.
+struct SectionBox {
+  std::string_view label;
+  int top;  // the box's top edge
+};
+
+// The screen of an editor: its text fields from the top, its section boxes, the function-key
+// row last. Each round draws the boxes and values (a save may have named the document NONAME),
+// lets the selected field take its input and acts on the key that ended it. F1, F2, Esc and the
+// field moves are the same everywhere; the rest is the editor's.
+class EditorScreen {
+ public:
+  struct Look {
+    std::string_view hint_codes;
+    std::string_view function_codes;
+    std::string_view exit_question;
+  };
+
+  virtual ~EditorScreen() = default;
+  EditorScreen(const EditorScreen&) = delete;
+  EditorScreen& operator=(const EditorScreen&) = delete;
+
+  // Until the user leaves.
+  void run();
+
+ protected:
+  // The field selected first is the first box.
+  EditorScreen(textui::Console& console, environment::Environment& environment, bool& saved,
+               Look look, std::vector<TextSlot> texts, std::vector<SectionBox> boxes);
+
+  // The fixed texts, drawn once.
+  virtual void draw_labels() = 0;
+  // The count shown after a box's label, or -1 for none.
+  virtual int box_count(std::size_t box) const = 0;
+  // Enter on a box: opens it and, when it is gone, leaves the screen as it found it.
+  virtual void open_box(std::size_t box) = 0;
+  // The editor's own keys; false for a key it does not take.
+  virtual bool act(int key_code) = 0;
+  // The document's save; returns its answer, Esc when nothing was written.
+  virtual int save() = 0;
+
+  void show_hints();
+  // F10, F11 and F12 on the document's chart; false for any other key.
+  bool chart_key(int key_code, environment::ColorChart& chart);
+
+  textui::Console& console_;
+  environment::Environment& environment_;
+  bool& saved_;
+
+ private:
+  std::optional<int> handle_field();
+  bool may_leave();
+  int last_field() const { return static_cast<int>(texts_.size() + boxes_.size()); }
+
+  Look look_;
+  std::vector<TextSlot> texts_;
+  std::vector<SectionBox> boxes_;
+  int field_;
+};
 
 // The value of a fixed-width field at column, row in width cells of the page.
 template <std::size_t N>

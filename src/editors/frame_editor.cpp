@@ -1,15 +1,15 @@
 #include "editors/frame_editor.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "colorchart/chart_editor.h"
 #include "documents/documents.h"
 #include "editors/detail_editor.h"
 #include "editors/document_ui.h"
-#include "editors/help_viewer.h"
+#include "editors/editor_screen.h"
 #include "editors/mouse_paint.h"
 #include "framelang/frame_details.h"
 #include "language/syntax.h"
@@ -22,17 +22,8 @@ namespace key = textui::key;
 namespace attr = textui::attr;
 using textui::Console;
 
-constexpr std::string_view hint_codes = "02X";
-constexpr std::string_view function_codes = "128";  // F1 help, F2 save, F8 execute
 constexpr int level = 1;
 constexpr int details_level = 2;
-constexpr int help_context = 2;
-
-// The selectable fields, top to bottom.
-constexpr int name_field = 0;
-constexpr int first_description_field = 1;
-constexpr int details_field = 5;
-constexpr int function_key_field = 6;
 
 constexpr int label_column = 8;
 constexpr int name_row = 12;
@@ -41,86 +32,32 @@ constexpr int description_row = 16;
 constexpr int description_column = 22;
 constexpr int name_length = 8;
 constexpr int description_length = 46;
-constexpr int box_top = 22;
+constexpr SectionBox details_box = {"Frame details", 22};
 
-void draw_fields(Console& console, const documents::FrameDocument& document) {
-  textui::TextScreen& screen = console.screen;
+void draw_frame_labels(textui::TextScreen& screen) {
   textui::place(screen, 11, 6, attr::page_highlight);
   textui::put_text(screen, "Video Frame Editor");
   textui::place(screen, label_column, name_row, attr::page);
   textui::put_text(screen, "Video editor file: ");
-  textui::put_text(screen, documents::field_text(document.name));
   textui::place(screen, label_column, description_row, attr::page);
   textui::put_text(screen, "Description : ");
-  textui::put_text(screen, documents::field_text(document.description[0]));
-  for (std::size_t k = 1; k < documents::description_count; ++k) {
-    textui::place(screen, 20, description_row + static_cast<int>(k), attr::page);
+  for (int row = description_row + 1; row < description_row + 4; ++row) {
+    textui::place(screen, 20, row, attr::page);
     textui::put_text(screen, ": ");
-    textui::put_text(screen, documents::field_text(document.description[k]));
   }
 }
 
-void draw_details_box(Console& console, const documents::FrameDocument& document) {
-  textui::TextScreen& screen = console.screen;
-  textui::place(screen, label_column, box_top, attr::page);
-  textui::put_text(screen, "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
-  textui::place(screen, label_column, box_top + 1, attr::page);
-  textui::put_text(screen,
-                   "\xB3"
-                   "Frame details\xC3\xC4 ");
-  textui::put_number(screen, static_cast<long>(document.lines.size()));
-  textui::put_text(screen, "  ");
-  textui::place(screen, label_column, box_top + 2, attr::page);
-  textui::put_text(screen, "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
-}
-
-template <std::size_t N>
-int edit_text_field(Console& console, std::array<char, N>& field, int column, int row,
-                    int max_length, textui::FieldKind kind, bool& saved) {
-  std::string text = documents::field_text(field);
-  const int ended = textui::edit_field(console, text, column, row, max_length, kind, saved);
-  documents::set_field(field, text);
-  return ended;
-}
-
-// Enter on "Frame details" opens the lines in the detail editor on a page of their own.
-void edit_frame_lines(Console& console, environment::Environment& environment,
-                      documents::FrameDocument& document) {
-  textui::draw_page(console.screen, details_level);
-  textui::place(console.screen, 12, 7, attr::page_highlight);
-  textui::put_text(console.screen, "Frame details");
-  const int count = edit_details(console, environment, "", document.lines,
-                                 static_cast<int>(documents::max_frame_lines), section::frame,
-                                 details_level, document.saved);
-  if (count >= 0 && static_cast<std::size_t>(count) < document.lines.size()) {
-    document.lines.resize(static_cast<std::size_t>(count));
+// The name, then the four description lines.
+std::vector<TextSlot> text_fields(documents::FrameDocument& document) {
+  std::vector<TextSlot> slots;
+  slots.emplace_back(document.name, name_column, name_row, name_length,
+                     textui::FieldKind::file_name);
+  for (std::size_t i = 0; i < documents::description_count; ++i) {
+    slots.emplace_back(document.description[i], description_column,
+                       description_row + static_cast<int>(i), description_length,
+                       textui::FieldKind::description);
   }
-  textui::restore_area(console.screen);
-  textui::show_key_hints(console, hint_codes, function_codes, 0);
-}
-
-// The field's own input; returns the key that ended it, or 0 when the key has been handled.
-int handle_field(Console& console, environment::Environment& environment,
-                 documents::FrameDocument& document, int field) {
-  if (field == name_field) {
-    return edit_text_field(console, document.name, name_column, name_row, name_length,
-                           textui::FieldKind::file_name, document.saved);
-  }
-  if (field < details_field) {
-    const auto line = static_cast<std::size_t>(field - first_description_field);
-    return edit_text_field(console, document.description[line], description_column,
-                           description_row + static_cast<int>(line), description_length,
-                           textui::FieldKind::description, document.saved);
-  }
-  if (field == details_field) {
-    textui::place(console.screen, label_column + 1, box_top + 1, attr::page_highlight);
-    textui::put_text(console.screen, "Frame details");
-    const int pressed = textui::read_key(console);
-    if (pressed != key::enter) return pressed;
-    edit_frame_lines(console, environment, document);
-    return 0;
-  }
-  return textui::choose_function_key(console, hint_codes, function_codes);
+  return slots;
 }
 
 int syntax_errors(const documents::DetailText& lines) {
@@ -192,73 +129,51 @@ void execute(Console& console, environment::Environment& environment,
   textui::report_processing_time(console, static_cast<long>((end_ms - start_ms) / 1000 + 1), 0);
 }
 
-bool is_yes(int answer) {
-  return answer == 'y' || answer == 'Y' || answer == key::enter;
-}
+class FrameEditor : public EditorScreen {
+ public:
+  FrameEditor(Console& console, environment::Environment& environment,
+              documents::FrameDocument& document)
+      : EditorScreen(console, environment, document.saved,
+                     {"02X", "128", "Exit video frame editor ? (Y/N)"}, text_fields(document),
+                     {details_box}),
+        document_(document) {}
 
-// Esc: the exit question, then the save of unsaved work; true when the editor is left.
-bool leave(Console& console, environment::Environment& environment,
-           documents::FrameDocument& document) {
-  if (environment::setting_switch(environment, environment::Setting::prompt_on_exit) != 'N' &&
-      !is_yes(textui::ask_key(console, "Exit video frame editor ? (Y/N)", attr::error, level))) {
-    return false;
-  }
-  return document.saved || save_frame_document(console, environment, document) != key::esc;
-}
+ private:
+  void draw_labels() override { draw_frame_labels(console_.screen); }
 
-int move_field(int field, int pressed) {
-  switch (pressed) {
-    case key::down:
-    case key::enter:
-      return field < function_key_field ? field + 1 : field;
-    case key::up:
-      return field > name_field ? field - 1 : field;
-    case key::home:
-    case key::page_up:
-      return name_field;
-    case key::end:
-    case key::page_down:
-      return function_key_field;
-    default:
-      return field;
+  int box_count(std::size_t) const override { return static_cast<int>(document_.lines.size()); }
+
+  // The lines in the detail editor on a page of their own.
+  void open_box(std::size_t) override {
+    textui::draw_page(console_.screen, details_level);
+    textui::place(console_.screen, 12, 7, attr::page_highlight);
+    textui::put_text(console_.screen, details_box.label);
+    keep_lines(document_.lines, edit_details(console_, environment_, "", document_.lines,
+                                             static_cast<int>(documents::max_frame_lines),
+                                             section::frame, details_level, saved_));
+    textui::restore_area(console_.screen);
+    show_hints();
   }
-}
+
+  bool act(int key_code) override {
+    if (key_code != key::f8) return false;
+    execute(console_, environment_, document_);
+    return true;
+  }
+
+  int save() override { return save_frame_document(console_, environment_, document_); }
+
+  documents::FrameDocument& document_;
+};
 
 }  // namespace
 
 void run_frame_editor(Console& console, environment::Environment& environment) {
   std::optional<documents::FrameDocument> opened = open_frame_document(console, environment);
   if (!opened) return;
-  documents::FrameDocument& document = *opened;
-  textui::show_key_hints(console, hint_codes, function_codes, 0);
-  draw_fields(console, document);
-  int field = details_field;
-  for (;;) {
-    environment::to_start_directory(environment);
-    draw_details_box(console, document);
-    const int pressed = handle_field(console, environment, document, field);
-    field = move_field(field, pressed);
-    switch (pressed) {
-      case key::f2:
-        save_frame_document(console, environment, document);
-        break;
-      case key::f8:
-        execute(console, environment, document);
-        break;
-      case key::f1:
-        show_help(console, environment, help_context);
-        textui::show_key_hints(console, hint_codes, function_codes, 0);
-        break;
-      case key::esc:
-        if (leave(console, environment, document)) {
-          textui::restore_area(console.screen);
-          return;
-        }
-        break;
-      default:
-        break;
-    }
-  }
+  FrameEditor(console, environment, *opened).run();
+  opened.reset();
+  textui::restore_area(console.screen);  // the page that opening drew
 }
 
 }  // namespace korvand::editors

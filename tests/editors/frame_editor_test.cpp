@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ struct FrameEditorScreen : ::testing::Test {
     return true;
   }
 
+  static std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
   static bool saw(const RecordingMachine& machine, const std::string& text) {
     return std::any_of(machine.seen_rows().begin(), machine.seen_rows().end(),
                        [&](const std::string& row) { return row.find(text) != std::string::npos; });
@@ -285,6 +290,27 @@ TEST_F(FrameEditorScreen, LeavingAsksThenSavesUnsavedWork) {
       EXPECT_TRUE(console.screen.saved.empty()) << c.name << ": the page removed";
     }
   }
+}
+
+TEST_F(FrameEditorScreen, FieldsPassedWithoutTypingKeepTheBytesAfterTheirTerminators) {
+  documents::FrameDocument document = documents::new_frame_document("DEMO");
+  document.name[6] = 'Z';
+  documents::set_field(document.description[0], "SKY");
+  document.description[0][10] = 'Q';
+  document.description[3][40] = 'W';
+  document.lines = {"SCREEN 1"};
+  std::string error;
+  ASSERT_TRUE(documents::write_frame_file(work / "DEMO.WVF", document, error)) << error;
+  const std::string before = read_file(work / "DEMO.WVF");
+
+  // Through the name and the four description lines, then a save.
+  std::string keys = std::string(open_demo) + "key home\n";
+  for (int field = 0; field < 5; ++field) keys += "key enter\n";
+  RecordingMachine machine(keys + "key f2\nkey y\n" + leave, message_row);
+  textui::Console console(machine);
+  EXPECT_TRUE(run(console));
+  EXPECT_TRUE(saw(machine, "Save DEMO ? (Y/N)"));
+  EXPECT_EQ(read_file(work / "DEMO.WVF"), before);
 }
 
 TEST_F(FrameEditorScreen, WithoutPromptsEscLeavesAndSavesAtOnce) {
