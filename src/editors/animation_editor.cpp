@@ -98,7 +98,7 @@ std::vector<TextSlot> text_fields(AnimationDocument& document) {
 class AnimationEditor : public EditorScreen {
  public:
   AnimationEditor(Console& console, Environment& environment, AnimationDocument& document)
-      : EditorScreen(console, environment, document.saved,
+      : EditorScreen(console, environment, document.saved, documents::field_text(document.name),
                      {"02X", "125SL", "Exit animation editor ? (Y/N)"}, text_fields(document),
                      {boxes.begin(), boxes.end()}),
         document_(document) {}
@@ -199,7 +199,9 @@ class AnimationEditor : public EditorScreen {
     }
   }
 
-  int save() override { return save_animation_document(console_, environment_, document_); }
+  int save() override {
+    return save_animation_document(console_, environment_, document_, own_name_);
+  }
 
   AnimationDocument& document_;
   int time_selected_ = 0;

@@ -1,5 +1,7 @@
 #include "editors/document_ui.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -77,17 +79,45 @@ bool is_no(int answer) {
   return answer == 'N' || answer == 'n' || answer == key::esc;
 }
 
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// The question before a save: "Replace" when it would replace a file that is not the
+// document's own, else the ordinary one when "Prompt on save" is "Y"; Enter when none is asked.
+template <typename Document>
+int ask_before_saving(Console& console, environment::Environment& environment,
+                      const Document& document, const Kind<Document>& kind,
+                      std::string_view own_name) {
+  const std::string name = documents::field_text(document.name);
+  const fs::path path =
+      documents::document_path(environment.current_directory, name, kind.extension);
+  std::error_code ec;
+  // A folder of that name is no document: the write fails and says so.
+  if (!same_name(name, own_name) && fs::exists(path, ec) && !fs::is_directory(path, ec)) {
+    const int answer =
+        textui::ask_key(console, "Replace " + name + "." + std::string(kind.extension) + " ? (Y/N)",
+                        attr::error, 1);
+    // Only a plain yes replaces another document; every other key keeps it.
+    return answer == 'y' || answer == 'Y' ? answer : key::esc;
+  }
+  if (environment::setting_switch(environment, environment::Setting::prompt_on_save) == 'Y') {
+    return textui::ask_key(console, "Save " + name + " ? (Y/N)", attr::message, 1);
+  }
+  return key::enter;
+}
+
 template <typename Document>
 int save_document(Console& console, environment::Environment& environment, Document& document,
-                  const Kind<Document>& kind) {
+                  const Kind<Document>& kind, std::string& own_name) {
   environment::to_work_directory(environment);
   if (documents::field_text(document.name).empty()) documents::set_field(document.name, "NONAME");
   const std::string name = documents::field_text(document.name);
-  int answer = key::enter;
-  if (environment::setting_switch(environment, environment::Setting::prompt_on_save) == 'Y') {
-    answer = textui::ask_key(console, "Save " + name + " ? (Y/N)", attr::message, 1);
-    if (is_no(answer)) return answer;
-  }
+  const int answer = ask_before_saving(console, environment, document, kind, own_name);
+  if (is_no(answer)) return answer;
   textui::show_message(console, "Saving " + name, attr::saving, 1);
   std::string error;
   const bool written =
@@ -100,6 +130,7 @@ int save_document(Console& console, environment::Environment& environment, Docum
     return key::esc;
   }
   document.saved = true;
+  own_name = name;
   return answer;
 }
 
@@ -126,18 +157,18 @@ std::optional<documents::FrameDocument> open_frame_document(Console& console,
 }
 
 int save_object_document(Console& console, environment::Environment& environment,
-                         documents::ObjectDocument& document) {
-  return save_document(console, environment, document, object_kind);
+                         documents::ObjectDocument& document, std::string& own_name) {
+  return save_document(console, environment, document, object_kind, own_name);
 }
 
 int save_animation_document(Console& console, environment::Environment& environment,
-                            documents::AnimationDocument& document) {
-  return save_document(console, environment, document, animation_kind);
+                            documents::AnimationDocument& document, std::string& own_name) {
+  return save_document(console, environment, document, animation_kind, own_name);
 }
 
 int save_frame_document(Console& console, environment::Environment& environment,
-                        documents::FrameDocument& document) {
-  return save_document(console, environment, document, frame_kind);
+                        documents::FrameDocument& document, std::string& own_name) {
+  return save_document(console, environment, document, frame_kind, own_name);
 }
 
 int check_object_document(Console& console, documents::ObjectDocument& document) {

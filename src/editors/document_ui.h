@@ -3,6 +3,7 @@
 // with its question and "Saving " box, and the whole-document checks with their messages.
 
 #include <optional>
+#include <string>
 
 #include "documents/documents.h"
 #include "environment/environment.h"
@@ -21,15 +22,18 @@ std::optional<documents::FrameDocument> open_frame_document(textui::Console& con
                                                             environment::Environment& environment);
 
 // Saves the document to its name in the work directory ("NONAME" when the name is empty),
-// asking first when "Prompt on save" is "Y". Returns the answer: "N", "n" or Esc when nothing
-// was written. A write that fails is reported, keeps the old file and returns Esc, so that the
-// caller stays in its editor with the work unsaved.
+// asking first when "Prompt on save" is "Y". own_name is the name of the document's own file
+// (the name it was opened as, then the name it was last saved as): a save that would replace
+// any other existing file asks "Replace NAME.EXT ? (Y/N)" instead, and only "y" or "Y" writes.
+// Returns the answer: "N", "n" or Esc when nothing was written. A write that fails is reported,
+// keeps the old file and returns Esc, so that the caller stays in its editor with the work
+// unsaved.
 int save_object_document(textui::Console& console, environment::Environment& environment,
-                         documents::ObjectDocument& document);
+                         documents::ObjectDocument& document, std::string& own_name);
 int save_animation_document(textui::Console& console, environment::Environment& environment,
-                            documents::AnimationDocument& document);
+                            documents::AnimationDocument& document, std::string& own_name);
 int save_frame_document(textui::Console& console, environment::Environment& environment,
-                        documents::FrameDocument& document);
+                        documents::FrameDocument& document, std::string& own_name);
 
 // The checks of document_checks.h behind "Please wait", with the finding shown until a key is
 // pressed. Returns the check's code; 0 lets display or compile start.

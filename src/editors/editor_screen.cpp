@@ -135,10 +135,12 @@ void TextSlot::show(textui::TextScreen& screen) const {
 }
 
 EditorScreen::EditorScreen(Console& console, environment::Environment& environment, bool& saved,
-                           Look look, std::vector<TextSlot> texts, std::vector<SectionBox> boxes)
+                           std::string own_name, Look look, std::vector<TextSlot> texts,
+                           std::vector<SectionBox> boxes)
     : console_(console),
       environment_(environment),
       saved_(saved),
+      own_name_(std::move(own_name)),
       look_(look),
       texts_(std::move(texts)),
       boxes_(std::move(boxes)),

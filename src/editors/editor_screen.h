@@ -94,9 +94,10 @@ class EditorScreen {
   void run();
 
  protected:
-  // The field selected first is the first box.
+  // The field selected first is the first box; own_name is the name the document was opened as.
   EditorScreen(textui::Console& console, environment::Environment& environment, bool& saved,
-               Look look, std::vector<TextSlot> texts, std::vector<SectionBox> boxes);
+               std::string own_name, Look look, std::vector<TextSlot> texts,
+               std::vector<SectionBox> boxes);
 
   // The fixed texts, drawn once.
   virtual void draw_labels() = 0;
@@ -116,6 +117,7 @@ class EditorScreen {
   textui::Console& console_;
   environment::Environment& environment_;
   bool& saved_;
+  std::string own_name_;  // the document's own file, for the saves (document_ui.h)
 
  private:
   std::optional<int> handle_field();

@@ -133,7 +133,7 @@ class FrameEditor : public EditorScreen {
  public:
   FrameEditor(Console& console, environment::Environment& environment,
               documents::FrameDocument& document)
-      : EditorScreen(console, environment, document.saved,
+      : EditorScreen(console, environment, document.saved, documents::field_text(document.name),
                      {"02X", "128", "Exit video frame editor ? (Y/N)"}, text_fields(document),
                      {details_box}),
         document_(document) {}
@@ -161,7 +161,7 @@ class FrameEditor : public EditorScreen {
     return true;
   }
 
-  int save() override { return save_frame_document(console_, environment_, document_); }
+  int save() override { return save_frame_document(console_, environment_, document_, own_name_); }
 
   documents::FrameDocument& document_;
 };

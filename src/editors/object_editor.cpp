@@ -63,7 +63,7 @@ std::vector<TextSlot> text_fields(ObjectDocument& document) {
 class ObjectEditor : public EditorScreen {
  public:
   ObjectEditor(Console& console, Environment& environment, ObjectDocument& document)
-      : EditorScreen(console, environment, document.saved,
+      : EditorScreen(console, environment, document.saved, documents::field_text(document.name),
                      {"02X", "12569L", "Exit object editor ? (Y/N)"}, text_fields(document),
                      {boxes.begin(), boxes.end()}),
         document_(document) {}
@@ -131,7 +131,7 @@ class ObjectEditor : public EditorScreen {
     }
   }
 
-  int save() override { return save_object_document(console_, environment_, document_); }
+  int save() override { return save_object_document(console_, environment_, document_, own_name_); }
 
   ObjectDocument& document_;
 };

@@ -126,9 +126,10 @@ TEST_F(DocumentScreens, SavingAsksFirstAndWritesOnlyOnYes) {
     documents::ObjectDocument document = documents::new_object_document("CAR", environment.chart);
     document.action_lines = {"COMPILE"};
     document.saved = false;
+    std::string own_name = "CAR";
     RecordingMachine machine(std::string("key ") + c.answer + "\n", message_row);
     textui::Console console(machine);
-    EXPECT_EQ(save_object_document(console, environment, document), c.key) << c.answer;
+    EXPECT_EQ(save_object_document(console, environment, document, own_name), c.key) << c.answer;
     EXPECT_TRUE(saw(machine, "Save CAR ? (Y/N)")) << c.answer;
     EXPECT_EQ(fs::exists(work / "CAR.WBJ"), c.written) << c.answer;
     EXPECT_EQ(document.saved, c.written) << c.answer;
@@ -143,9 +144,10 @@ TEST_F(DocumentScreens, SavingWithoutThePromptAndWithoutANameWritesNoname) {
   environment::set_setting(environment, environment::Setting::prompt_on_save, "N");
   documents::AnimationDocument document = documents::new_animation_document("", environment.chart);
   document.saved = false;
+  std::string own_name;
   RecordingMachine machine("");  // nothing may wait for a key
   textui::Console console(machine);
-  EXPECT_EQ(save_animation_document(console, environment, document), textui::key::enter);
+  EXPECT_EQ(save_animation_document(console, environment, document, own_name), textui::key::enter);
   EXPECT_EQ(documents::field_text(document.name), "NONAME");
   EXPECT_EQ(contents(work / "NONAME.WNM"), documents::encode_animation_file(document));
   EXPECT_TRUE(document.saved);
@@ -156,9 +158,10 @@ TEST_F(DocumentScreens, SavingReplacesTheOldFileInItsOwnLetterCase) {
   environment::set_setting(environment, environment::Setting::prompt_on_save, "N");
   documents::FrameDocument document = documents::new_frame_document("EDIT");
   document.lines = {"LOAD \"A\", 1"};
+  std::string own_name = "EDIT";
   RecordingMachine machine("");
   textui::Console console(machine);
-  save_frame_document(console, environment, document);
+  save_frame_document(console, environment, document, own_name);
   EXPECT_EQ(contents(work / "edit.wvf"), documents::encode_frame_file(document));
   EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1)
       << "no second file, no temporary left";
@@ -168,9 +171,10 @@ TEST_F(DocumentScreens, AFailedWriteIsReportedAndKeepsTheDocumentUnsaved) {
   environment::set_directory(environment.work_directory, "C:\\MISSING");
   documents::FrameDocument document = documents::new_frame_document("EDIT");
   document.saved = false;
+  std::string own_name = "EDIT";
   RecordingMachine machine("key y\nkey enter\n", message_row);
   textui::Console console(machine);
-  EXPECT_EQ(save_frame_document(console, environment, document), textui::key::esc)
+  EXPECT_EQ(save_frame_document(console, environment, document, own_name), textui::key::esc)
       << "Esc keeps the caller in its editor";
   EXPECT_TRUE(saw(machine, "Cannot save EDIT.WVF"));
   EXPECT_TRUE(machine.script_used_up());

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "documents/document_files.h"
 #include "editors/editor_fixture.h"
@@ -24,6 +27,11 @@ constexpr const char* open_car = "type car\nkey enter\n";
 // The whole box text of a label on its three rows.
 std::string edge(char left, std::size_t width, char right) {
   return std::string(1, left) + std::string(width, '\xC4') + std::string(1, right);
+}
+
+std::vector<std::uint8_t> contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class ObjectEditorScreens : public korvand::testing::EditorFixture {
@@ -326,6 +334,45 @@ TEST_F(ObjectEditorScreens, TheChartKeysExchangeWithTheSystemChartInMemory) {
     EXPECT_EQ(run.showed("Loaded"), c.document_is_system) << c.keys;
     EXPECT_FALSE(fs::exists(root / "KORVAND.RGB")) << c.keys;
   }
+}
+
+TEST_F(ObjectEditorScreens, SavingOverAnotherDocumentAsksToReplaceItAndOnlyYesDoes) {
+  ObjectDocument victim = drawable();
+  set_field(victim.name, "VICTIM");
+  std::string error;
+  ASSERT_TRUE(documents::write_object_file(work / "VICTIM.WBJ", victim, error)) << error;
+  const auto before = contents(work / "VICTIM.WBJ");
+  struct Case {
+    const char* answer;
+    bool replaced;
+  };
+  const Case cases[] = {{"y", true}, {"n", false}, {"enter", false}, {"esc", false}};
+  for (const Case& c : cases) {
+    documents::write_object_file(work / "VICTIM.WBJ", victim, error);
+    // A new object NEW renamed VICTIM in its name field, then F2.
+    const EditorRun run =
+        this->run(run_object_editor, std::string("type new\nkey enter\nkey home\n") +
+                                         "key backspace\nkey backspace\nkey backspace\n" +
+                                         "type victim\nkey f2\nkey " + c.answer + "\n");
+    EXPECT_TRUE(run.showed("Replace VICTIM.WBJ ? (Y/N)")) << c.answer;
+    EXPECT_FALSE(run.showed("Save VICTIM ? (Y/N)")) << c.answer;
+    const auto after = contents(work / "VICTIM.WBJ");
+    EXPECT_EQ(after != before, c.replaced) << c.answer;
+    if (c.replaced) {
+      EXPECT_EQ(after, documents::encode_object_file(
+                           documents::new_object_document("VICTIM", environment.chart)));
+    }
+  }
+  // The document's own file, and the one it was saved over once, take the ordinary question.
+  const EditorRun own = this->run(run_object_editor, "type victim\nkey enter\nkey f2\nkey y\n");
+  EXPECT_TRUE(own.showed("Save VICTIM ? (Y/N)"));
+  EXPECT_FALSE(own.showed("Replace"));
+  const EditorRun again =
+      this->run(run_object_editor, std::string("type new\nkey enter\nkey home\n") +
+                                       "key backspace\nkey backspace\nkey backspace\n" +
+                                       "type victim\nkey f2\nkey y\nkey f2\nkey y\n");
+  EXPECT_EQ(again.times_shown("Replace VICTIM.WBJ ? (Y/N)"), 1);
+  EXPECT_TRUE(again.showed("Save VICTIM ? (Y/N)"));
 }
 
 }  // namespace
