@@ -7,10 +7,10 @@
 #include "cli/commands.h"
 #include "cli/document_places.h"
 #include "cli/file_checks.h"
-#include "cli/time_details.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
 #include "documents/document_text.h"
+#include "documents/time_details.h"
 #include "environment/configuration_entries.h"
 #include "language/syntax.h"
 #include "platform/cp437.h"
@@ -120,7 +120,7 @@ bool check_object_files(const SourceDocument& source, const documents::Animation
 bool check_time_details(const SourceDocument& source, const documents::AnimationDocument& document,
                         bool& frames_told) {
   struct Field {
-    TimeField field;
+    documents::TimeDetail field;
     std::string_view key;    // in the text form
     std::string_view label;  // as the animation editor shows it
     std::string text;
@@ -129,19 +129,19 @@ bool check_time_details(const SourceDocument& source, const documents::Animation
   const documents::TextMap empty;
   const documents::TextMap& map = source.map ? *source.map : empty;
   const Field fields[] = {
-      {TimeField::start_time, documents::start_time_key, "Starting time",
+      {documents::TimeDetail::start_time, documents::start_time_key, "Starting time",
        documents::field_text(document.start_time), map.start_time},
-      {TimeField::time_increment, documents::time_increment_key, "Time increment",
+      {documents::TimeDetail::time_increment, documents::time_increment_key, "Time increment",
        documents::field_text(document.time_increment), map.time_increment},
-      {TimeField::frame_count, documents::frames_key, "Number of frames",
+      {documents::TimeDetail::frame_count, documents::frames_key, "Number of frames",
        documents::field_text(document.frame_count), map.frame_count},
   };
   bool clean = true;
   for (const Field& field : fields) {
-    const auto fault = time_detail_fault(field.field, field.text);
+    const auto fault = documents::time_detail_fault(field.field, field.text);
     if (!fault) continue;
     clean = false;
-    if (field.field == TimeField::frame_count) frames_told = true;
+    if (field.field == documents::TimeDetail::frame_count) frames_told = true;
     std::cerr << source.path.string() << ":";
     if (field.place.line > 0) {
       std::cerr << field.place.line << ":"
@@ -149,7 +149,7 @@ bool check_time_details(const SourceDocument& source, const documents::Animation
     } else {
       std::cerr << " " << field.label;
     }
-    std::cerr << ": " << platform::cp437_to_utf8(fault->reason) << "\n";
+    std::cerr << ": " << platform::cp437_to_utf8(fault->reason + fault->examples) << "\n";
   }
   return clean;
 }

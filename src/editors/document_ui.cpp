@@ -8,6 +8,7 @@
 
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
+#include "documents/time_details.h"
 #include "editors/file_chooser.h"
 
 namespace korvand::editors {
@@ -75,6 +76,9 @@ std::optional<Document> open_document(Console& console, environment::Environment
   return document;
 }
 
+// After the codes of check_animation_document.
+constexpr int time_detail_code = 10;
+
 bool is_no(int answer) {
   return answer == 'N' || answer == 'n' || answer == key::esc;
 }
@@ -139,6 +143,26 @@ int report_check(Console& console, const documents::DocumentCheck& result) {
   return result.code;
 }
 
+// A time detail the compile would read as some other number ("01.2.3", "0-0.25"), named as the
+// dialog names it; the first such field wins.
+documents::DocumentCheck check_time_details(const documents::AnimationDocument& document) {
+  using documents::TimeDetail;
+  struct Field {
+    TimeDetail detail;
+    std::string_view label;
+    const documents::TimeField& text;
+  };
+  const Field fields[] = {{TimeDetail::start_time, "Starting time", document.start_time},
+                          {TimeDetail::time_increment, "Time increment", document.time_increment},
+                          {TimeDetail::frame_count, "Number of frames", document.frame_count}};
+  for (const Field& field : fields) {
+    const auto fault =
+        documents::time_detail_fault(field.detail, documents::field_text(field.text));
+    if (fault) return {time_detail_code, std::string(field.label) + ": " + fault->reason};
+  }
+  return {};
+}
+
 }  // namespace
 
 std::optional<documents::ObjectDocument> open_object_document(
@@ -183,8 +207,9 @@ int check_animation_document(Console& console, environment::Environment& environ
                              documents::AnimationDocument& document) {
   environment::to_work_directory(environment);
   textui::show_message(console, "Please wait", attr::message, 1);
-  const documents::DocumentCheck result = documents::check_animation_document(
+  documents::DocumentCheck result = documents::check_animation_document(
       document, environment.current_directory, &console.machine);
+  if (result.code == 0) result = check_time_details(document);
   textui::restore_area(console.screen);
   return report_check(console, result);
 }

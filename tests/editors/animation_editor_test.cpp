@@ -190,6 +190,31 @@ TEST_F(AnimationEditorScreens, F5AndF7ReportWhatTheCheckFinds) {
   }
 }
 
+TEST_F(AnimationEditorScreens, F5AndF7NameTheTimeDetailThatIsNotANumber) {
+  struct Case {
+    const char* typed;  // into the time details dialog, whose fields start at "0"
+    const char* message;
+  };
+  const Case cases[] = {
+      // The cursor starts after the "0".
+      {"type -0.25\n", "Starting time: \"0-0.25\" is not a number"},
+      {"key down\ntype 1.2.3\n", "Time increment: \"01.2.3\" is not a number"},
+      {"key down\ntype 1e\n", "Time increment: \"01e\" is not a number"},
+      {"key down\nkey down\nkey backspace\n", "Frame count in time details"},
+  };
+  for (const Case& c : cases) {
+    store(compilable());
+    for (const char* key : {"f5", "f7"}) {
+      const EditorRun run = edit(std::string(into_time_details) + c.typed + "key esc\nkey " + key +
+                                 "\nkey enter\nkey esc\nkey y\nkey n\n");
+      EXPECT_TRUE(run.left) << c.typed << key;
+      EXPECT_TRUE(run.showed(c.message)) << c.typed << key;
+      EXPECT_FALSE(run.showed("No problems")) << c.typed << key;
+      EXPECT_FALSE(fs::exists(root / "VIDEO" / "FLY.VDO")) << c.typed << key << ": no compile";
+    }
+  }
+}
+
 TEST_F(AnimationEditorScreens, F7CompilesTheVideo) {
   fs::create_directories(root / "VIDEO");
   environment::set_directory(environment.video_directory, "C:\\VIDEO");

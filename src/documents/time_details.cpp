@@ -1,10 +1,10 @@
-#include "cli/time_details.h"
+#include "documents/time_details.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
-namespace korvand::cli {
+namespace korvand::documents {
 namespace {
 
 bool digit(char c) {
@@ -43,28 +43,30 @@ std::string quoted(std::string_view text) {
 
 }  // namespace
 
-std::optional<TimeFault> time_detail_fault(TimeField field, std::string_view text) {
+std::optional<TimeFault> time_detail_fault(TimeDetail field, std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   const std::size_t column = first == std::string_view::npos ? 1 : first + 1;
   const std::size_t last = text.find_last_not_of(' ');
   const std::string_view value =
       first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
-  if (field == TimeField::frame_count) {
+  if (field == TimeDetail::frame_count) {
     bool whole = !value.empty() && value.size() <= 4;
     for (const char c : value) whole &= digit(c);
     if (whole && std::atoi(std::string(value).c_str()) >= 1) return std::nullopt;
-    return TimeFault{column, quoted(value) + " is not a whole number from 1 to " +
-                                 std::to_string(max_frame_count)};
+    return TimeFault{
+        column,
+        quoted(value) + " is not a whole number from 1 to " + std::to_string(max_frame_count), ""};
   }
   if (value.empty()) return std::nullopt;
   if (!real_number(value)) {
-    return TimeFault{column, quoted(value) + " is not a number (such as 0, 0.25, -1.5 or 2E-3)"};
+    return TimeFault{column, quoted(value) + " is not a number",
+                     " (such as 0, 0.25, -1.5 or 2E-3)"};
   }
   const float number = std::strtof(std::string(value).c_str(), nullptr);
   if (!std::isfinite(number)) {
-    return TimeFault{column, quoted(value) + " is too large: at most 3.4E38"};
+    return TimeFault{column, quoted(value) + " is too large: at most 3.4E38", ""};
   }
   return std::nullopt;
 }
 
-}  // namespace korvand::cli
+}  // namespace korvand::documents

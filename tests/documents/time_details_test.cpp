@@ -1,10 +1,10 @@
 // The time details the compile would misread, and where in the field the fault begins.
 
-#include "cli/time_details.h"
+#include "documents/time_details.h"
 
 #include <gtest/gtest.h>
 
-namespace korvand::cli {
+namespace korvand::documents {
 namespace {
 
 TEST(TimeDetails, FrameCountIsAWholeNumberTheFieldHolds) {
@@ -29,7 +29,7 @@ TEST(TimeDetails, FrameCountIsAWholeNumberTheFieldHolds) {
                        {"   ", false},
                        {"4 0", false}}) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(!time_detail_fault(TimeField::frame_count, c.text).has_value(), c.good);
+    EXPECT_EQ(!time_detail_fault(TimeDetail::frame_count, c.text).has_value(), c.good);
   }
 }
 
@@ -45,20 +45,20 @@ TEST(TimeDetails, TimesAreRealNumbersAFloatHolds) {
         {"1e+", false},   {"E5", false},   {"1.2.3", false}, {"1-2", false}, {"1E39", false},
         {"-1E39", false}, {"inf", false},  {"0x10", false}}) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(!time_detail_fault(TimeField::start_time, c.text).has_value(), c.good);
-    EXPECT_EQ(!time_detail_fault(TimeField::time_increment, c.text).has_value(), c.good);
+    EXPECT_EQ(!time_detail_fault(TimeDetail::start_time, c.text).has_value(), c.good);
+    EXPECT_EQ(!time_detail_fault(TimeDetail::time_increment, c.text).has_value(), c.good);
   }
 }
 
 TEST(TimeDetails, TheFaultIsToldAtTheValueWithTheValueQuoted) {
-  const auto fault = time_detail_fault(TimeField::frame_count, "  2.5");
+  const auto fault = time_detail_fault(TimeDetail::frame_count, "  2.5");
   ASSERT_TRUE(fault);
   EXPECT_EQ(fault->column, 3u);
   EXPECT_EQ(fault->reason, "\"2.5\" is not a whole number from 1 to 9999");
-  const auto blank = time_detail_fault(TimeField::frame_count, "");
+  const auto blank = time_detail_fault(TimeDetail::frame_count, "");
   ASSERT_TRUE(blank);
   EXPECT_EQ(blank->column, 1u);
 }
 
 }  // namespace
-}  // namespace korvand::cli
+}  // namespace korvand::documents
