@@ -129,5 +129,8 @@ int finish_output(int status);
 environment::Environment load_settings();
 // One warning line on stderr for each fault of the start-up files of directory; true when none.
 bool warn_start_file_faults(const std::filesystem::path& directory);
+// The interactive program's start in the current directory: warnings of damaged start-up files
+// before the window opens, and after a start-up file was missing, how to make one.
+int run_interactive(const std::function<int()>& run);
 
 }  // namespace korvand::cli

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "environment/configuration_entries.h"
 #include "platform/files.h"
+#include "startup/program.h"
 
 namespace korvand::cli {
 
@@ -49,6 +50,18 @@ bool warn_start_file_faults(const std::filesystem::path& directory) {
     sound = sound && faults->empty();
   }
   return sound;
+}
+
+int run_interactive(const std::function<int()>& run) {
+  const auto here = std::filesystem::current_path();
+  warn_start_file_faults(here);
+  const int status = run();
+  if (status == startup::exit_no_configuration || status == startup::exit_no_color_chart ||
+      status == startup::exit_no_font) {
+    std::cerr << "korvand: korvand init makes a workspace with KORVAND.CFG, KORVAND.RGB and "
+                 "KORVAND.FNF (korvand init --help)\n";
+  }
+  return status;
 }
 
 environment::Environment load_settings() {

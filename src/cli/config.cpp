@@ -1,5 +1,6 @@
 // korvand config [NAME [VALUE]]: the settings and directories of KORVAND.CFG, one of them, or a
-// change of one as the configuration screen would make it.
+// change of one as the configuration screen would make it, refusing what a display or compile
+// would refuse later. A directory may also be an absolute path.
 
 #include <iostream>
 #include <string>
@@ -14,11 +15,22 @@ namespace {
 namespace fs = std::filesystem;
 using environment::configuration_entries;
 
-// As the configuration screen lines them up: the label in 18 cells, then ": ".
+// The key that sets the entry, then its value: a line of the listing reads as the arguments
+// that would set it again.
 std::string entry_line(const environment::Environment& environment, std::size_t entry) {
-  std::string label(configuration_entries[entry].label);
-  label.resize(18, ' ');
-  return label + ": " + platform::cp437_to_utf8(environment::entry_value(environment, entry));
+  std::string key(configuration_entries[entry].key);
+  key.resize(17, ' ');
+  return key + platform::cp437_to_utf8(environment::entry_value(environment, entry));
+}
+
+// Why the change would leave a setting that every display and compile refuses; empty when none.
+std::string drawing_refusal(const environment::Environment& environment, std::size_t entry) {
+  for (const auto& fault : environment::drawing_setting_faults(environment)) {
+    for (const std::size_t concerned : fault.entries) {
+      if (concerned == entry) return fault.refusal;
+    }
+  }
+  return {};
 }
 
 std::string entry_keys() {
@@ -58,6 +70,9 @@ int run_config(const ConfigOptions& options) {
   const auto value = environment::entry_input(*entry, options.value, reason);
   if (!value) return fail(reason, exit_usage);
   environment::set_entry(environment, *entry, *value);
+  if (const std::string refusal = drawing_refusal(environment, *entry); !refusal.empty()) {
+    return fail(refusal + " (displays and compiles would stop at it)", exit_usage);
+  }
   std::string error;
   if (!environment::write_configuration(environment, error)) return fail(error);
   return exit_success;

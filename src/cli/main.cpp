@@ -185,6 +185,6 @@ int main(int argc, char** argv) {
   }
   // The interactive program keeps the signals as the system gives them.
   interrupt_handlers.release();
-  if (!options.keys.empty()) return run_scripted(options);
-  return run_in_window();
+  return korvand::cli::run_interactive(
+      [&options] { return options.keys.empty() ? run_in_window() : run_scripted(options); });
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "language/draw_state.h"
 #include "platform/files.h"
 
 namespace korvand::environment {
@@ -161,7 +162,59 @@ std::string upper_name(const fs::path& path) {
   return name;
 }
 
+std::string whole_range(int low, int high) {
+  return "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+}
+
+DrawingSettingFault range_fault(const Environment& environment, std::size_t entry,
+                                const std::string& rule) {
+  const std::string label(configuration_entries[entry].label);
+  const std::string value = in_quotes(entry_value(environment, entry));
+  return {{entry},
+          label + ": " + value + " is not " + rule,
+          label + " takes " + rule + ", not " + value};
+}
+
 }  // namespace
+
+std::vector<DrawingSettingFault> drawing_setting_faults(const Environment& environment) {
+  const auto text = [&](Setting setting) { return setting_text(environment, setting); };
+  const std::string colour = text(Setting::object_color), luster = text(Setting::object_luster),
+                    quality = text(Setting::object_quality), mode = text(Setting::system_draw_mode),
+                    wire = text(Setting::system_wire_mode), fast = text(Setting::system_fast_mode);
+  // Read exactly as a display or compile reads them into its drawing state.
+  language::DrawState state;
+  language::load_draw_state(state, {colour, luster, quality, mode, wire, fast});
+  std::vector<DrawingSettingFault> faults;
+  const auto entry_of = [](Setting setting) { return static_cast<std::size_t>(setting); };
+  if (!language::colour_in_range(state.colour)) {
+    faults.push_back(range_fault(environment, entry_of(Setting::object_color),
+                                 whole_range(0, language::max_colour)));
+  }
+  if (!language::luster_in_range(state.luster)) {
+    faults.push_back(range_fault(environment, entry_of(Setting::object_luster),
+                                 whole_range(0, language::max_luster)));
+  }
+  if (!language::quality_in_range(state.quality)) {
+    faults.push_back(range_fault(
+        environment, entry_of(Setting::object_quality),
+        "a number from 0 to below " + std::to_string(static_cast<int>(language::quality_limit))));
+  }
+  if (!language::mode_in_range(state.mode)) {
+    faults.push_back(range_fault(environment, entry_of(Setting::system_draw_mode),
+                                 whole_range(language::min_mode, language::max_mode)));
+  } else if (language::has_point_mode && state.mode == 0 && state.wire == 1) {
+    const std::string both =
+        "System draw mode 0 (points) and System wire mode Y (wire frames) do not go together";
+    faults.push_back(
+        {{entry_of(Setting::system_draw_mode), entry_of(Setting::system_wire_mode)}, both, both});
+  }
+  return faults;
+}
+
+bool is_absolute_directory(std::string_view value) {
+  return !value.empty() && value.front() == '/';
+}
 
 std::optional<std::size_t> find_entry(std::string_view name) {
   const std::string key = key_form(name);
@@ -197,7 +250,8 @@ std::string entry_rule(std::size_t entry) {
       return "a number of at most " + length + " characters (digits, \".\", \"+\", \"-\", \"E\")";
     case EntryKind::directory:
       return "a directory of at most " + length +
-             " characters: a letter first, then letters, digits, \"\\\" and \":\" (C:\\WORK)";
+             " characters: a letter first, then letters, digits, \"\\\" and \":\" (C:\\WORK), or "
+             "an absolute path beginning with \"/\"";
     case EntryKind::yes_no:
       return "Y or N";
   }
@@ -212,6 +266,17 @@ std::optional<std::string> entry_input(std::size_t entry, std::string_view value
   if (value.size() > static_cast<std::size_t>(about.length)) {
     reason = refused;
     return std::nullopt;
+  }
+  if (about.kind == EntryKind::directory && is_absolute_directory(value)) {
+    for (const char c : value) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 32 || byte >= 127) {
+        reason = std::string(about.label) +
+                 " takes an absolute path of printable characters, not " + in_quotes(value);
+        return std::nullopt;
+      }
+    }
+    return std::string(value);
   }
   std::string stored;
   for (const char c : value) {
@@ -236,6 +301,9 @@ std::vector<std::string> configuration_faults(std::span<const std::uint8_t> byte
   for (std::size_t i = 0; i < read.settings.size(); ++i) field_fault(read.settings[i], i, faults);
   field_fault(read.work_directory, work_directory_entry, faults);
   field_fault(read.video_directory, video_directory_entry, faults);
+  for (const DrawingSettingFault& fault : drawing_setting_faults(read)) {
+    faults.push_back(fault.fault + ": every display and compile stops at it");
+  }
   if (const auto bright = bright_components(
           read.colours, [](std::size_t i) { return std::string(colour_roles[i]); })) {
     faults.push_back("environment colours above 63, shown as their low six bits: " + *bright);

@@ -58,6 +58,19 @@ std::optional<std::string> entry_input(std::size_t entry, std::string_view value
 // What the entry takes, as a reason's end: "a whole number of at most 3 digits".
 std::string entry_rule(std::size_t entry);
 
+// A drawing setting that every display and compile would refuse before it draws (an object
+// color of 999, a luster of 9), with the entries it concerns: one, or two for a combination.
+struct DrawingSettingFault {
+  std::vector<std::size_t> entries;
+  std::string fault;    // for a check: "Object color: \"999\" is not a whole number from 0 to 255"
+  std::string refusal;  // for a change: "Object color takes a whole number from 0 to 255, ..."
+};
+std::vector<DrawingSettingFault> drawing_setting_faults(const Environment& environment);
+
+// True for a directory setting beginning with "/": an absolute path, kept as typed (only its
+// length and printable characters are checked), so that the command line can set one.
+bool is_absolute_directory(std::string_view value);
+
 // The faults of a start-up file's bytes, one a line without the file's name: sizes, values the
 // configuration screen would refuse, colours above 63, a font that ends before its glyphs.
 // Empty when sound. The files are still read as they are; these only say why the pictures may

@@ -67,6 +67,9 @@ TEST(ConfigurationEntries, ValuesFollowTheScreensFieldRules) {
       {10, "1c:", std::nullopt},           // a letter first
       {10, "C:\\WORK.DIR", std::nullopt},  // no "."
       {11, "C:/VIDEO", std::nullopt},
+      {10, "/tmp/Abs Dir", "/tmp/Abs Dir"},  // an absolute path, kept as typed
+      {10, "/tmp/a\tb", std::nullopt},
+      {10, "/" + std::string(31, 'a'), std::nullopt},
       {11, std::string(31, 'V'), std::string(31, 'V')},
       {11, std::string(32, 'V'), std::nullopt},
   };
@@ -131,10 +134,20 @@ TEST(StartFileFaults, ConfigurationFaultsNameSizeAndValues) {
       {"directory",
        [] {
          Bytes b = default_bytes();
-         b[80] = '/';
+         b[80] = '1';
          return b;
        }(),
-       {"Work directory: \"/:\\\" is not a directory"}},
+       {"Work directory: \"1:\\\" is not a directory"}},
+      {"drawing settings every display refuses",
+       [] {
+         Bytes b = default_bytes();
+         std::copy_n("999", 3, b.begin());
+         b[8] = '9';
+         return b;
+       }(),
+       {"Object color: \"999\" is not a whole number from 0 to 255: every display and compile "
+        "stops at it",
+        "Object luster: \"9\" is not a whole number from 0 to 2"}},
       {"colours",
        [] {
          Bytes b = default_bytes();
