@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the manual page korvand.1 from the command line's own help.
 
-Usage: make_man.py OUTPUT VERSION DATADIR KORVAND [ARG...]
+Usage: make_man.py OUTPUT VERSION DATADIR DOCDIR KORVAND [ARG...]
 
 KORVAND [ARG...] starts the program (an emulator may come first). Its --help and every
 subcommand's --help, found through their "Subcommands:" lists, become the page, so the page
@@ -156,22 +156,28 @@ def write_command(out, program, words):
 
 
 def main():
-    output, version, datadir, program = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    output, version, datadir, docdir = sys.argv[1:5]
+    program = sys.argv[5:]
     description, usage, sections = parse(help_of(program, []))
     summary = description.split(": ", 1)[-1].rstrip(".")
     out = [
         f'.TH KORVAND 1 "" "korvand {escape(version)}" "User Commands"',
+        ".nh",
         ".SH NAME",
-        f"korvand \\- {escape(summary)}",
+        f"korvand, korvand\\-sf \\- {escape(summary)}",
         ".SH SYNOPSIS",
         f"\\fBkorvand\\fR {literal(usage.partition(' ')[2])}",
         ".SH DESCRIPTION",
         escape(description),
-        "Without a subcommand it starts the interactive program in the current directory, a "
+        "Without a command it starts the interactive program in the current directory, a "
         "workspace that \\fBkorvand init\\fR makes.",
+        ".PP",
+        "\\fBkorvand\\-sf\\fR is the same program built with software floating point, for "
+        "machines without a floating\\-point unit; it takes the same commands and options, and "
+        "has no drawing mode 0.",
         ".SH OPTIONS",
     ]
-    write_sections(out, sections, skip=("Subcommands", "Examples"))
+    write_sections(out, sections, skip=("Subcommands", "Examples", "Exit status"))
     out.append(".SH COMMANDS")
     for name, _ in subcommands(sections):
         write_command(out, program, [name])
@@ -180,12 +186,47 @@ def main():
             out.append(".SH EXAMPLES")
             for command, text in items(lines):
                 out.append(f".TP\n.B {literal(command)}\n{escape(text)}")
+    for title, lines in sections:
+        if title == "Exit status":
+            out.append('.SH "EXIT STATUS"')
+            for code, text in items(lines):
+                out.append(f".TP\n.B {code}\n{escape(text)}")
     out += [
+        ".SH ENVIRONMENT",
+        "The program reads no variables of its own; the settings live in KORVAND.CFG.",
+        ".TP",
+        ".B DISPLAY\\fR, \\fPWAYLAND_DISPLAY",
+        "The display the window opens on. Without one, the interactive program asks whether to "
+        "go on; the commands need no display (but \\fBplay\\fR).",
+        ".TP",
+        ".B SDL_VIDEODRIVER",
+        "The window system the window uses, instead of X11, Wayland or the console in that "
+        "order.",
+        ".TP",
+        ".B PATH",
+        "Where \\fBexport\\fR looks for \\fBffmpeg\\fR(1) to write MP4 and WebM.",
         ".SH FILES",
         ".TP",
         f".I {literal(datadir)}",
         "The font KORVAND.FNF, the help korvand.hlp and korvand.lex, as \\fBkorvand init\\fR "
-        "writes them, and the gallery of example documents in \\fIexamples\\fR.",
+        "writes them, and the gallery of example documents in \\fIexamples\\fR, each also in "
+        "its text form (\\fINAME.WBJ.txt\\fR).",
+        ".TP",
+        ".I KORVAND.CFG\\fR, \\fPKORVAND.RGB\\fR, \\fPKORVAND.FNF",
+        "The settings, the system colour chart and the user font of a workspace, in the current "
+        "directory; \\fBkorvand init\\fR writes them. Without them the commands use the "
+        "built\\-in defaults.",
+        ".TP",
+        ".I NAME.VAR",
+        "The compile state of the video NAME.VDO beside it, which \\fBcompile \\-\\-continue\\fR "
+        "goes on from.",
+        ".TP",
+        ".I /usr/share/consolefonts/Uni2\\-VGA8.psf.gz",
+        "The console font of the text screen's characters.",
+        ".SH \"SEE ALSO\"",
+        "\\fBffmpeg\\fR(1).",
+        f"The tutorial \\fI{literal(docdir)}/docs/TUTORIAL.md\\fR and the language reference "
+        f"\\fI{literal(docdir)}/docs/LANGUAGE.md\\fR; the reference is also the help behind F1.",
     ]
     with open(output, "w", encoding="utf-8") as page:
         page.write("\n".join(out) + "\n")

@@ -19,14 +19,28 @@ cmake --install "$build" --prefix "$prefix" >install.log 2>&1 || {
   finish
 }
 data=$prefix/share/korvand
-page=$prefix/share/man/man1/korvand.1
+page=$work/korvand.1
 for file in bin/korvand share/korvand/KORVAND.FNF share/korvand/korvand.hlp \
-  share/korvand/korvand.lex share/korvand/examples/ORBIT.WNM share/man/man1/korvand.1; do
+  share/korvand/korvand.lex share/korvand/examples/ORBIT.WNM share/korvand/examples/ORBIT.WNM.txt \
+  share/man/man1/korvand.1.gz share/bash-completion/completions/korvand \
+  share/zsh/vendor-completions/_korvand share/fish/vendor_completions.d/korvand.fish \
+  share/doc/korvand/README.md share/doc/korvand/docs/TUTORIAL.md \
+  share/doc/korvand/docs/LANGUAGE.md share/doc/korvand/copyright share/doc/korvand/changelog.gz; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 if [ -x "$build/korvand-sf" ]; then
   [ -x "$prefix/bin/korvand-sf" ] || fail "korvand-sf was built but not installed"
+  [ "$(readlink "$prefix/share/man/man1/korvand-sf.1.gz")" = korvand.1.gz ] ||
+    fail "korvand-sf has no manual page"
 fi
+gzip -dc "$prefix/share/man/man1/korvand.1.gz" >"$page" || fail "the manual page is no gzip file"
+# The page names the prefix it was installed into, not the one the tree was configured with.
+grep -qF "$(sed 's/-/\\-/g' <<<"$prefix/share/korvand")" "$page" ||
+  fail "manual page: FILES does not name $prefix/share/korvand"
+grep -q "@KORVAND_" "$page" && fail "manual page: a placeholder is left"
+# The installed completion is the program's own.
+cmp -s "$prefix/share/bash-completion/completions/korvand" <("$prefix/bin/korvand" --completion bash) ||
+  fail "the installed bash completion is not what the program writes"
 for text in "$source_dir"/data/examples/*.txt; do
   document=$(basename "$text" .txt)
   [ -f "$data/examples/$document" ] || fail "gallery document not installed: $document"
@@ -57,10 +71,14 @@ if command -v groff >/dev/null; then
 else
   formatted=$(cat "$page")
 fi
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS COMMANDS FILES; do
-  grep -q "^$section" <<<"$formatted" || grep -q "^\.SH $section" <<<"$formatted" ||
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS COMMANDS "EXIT STATUS" ENVIRONMENT FILES \
+  "SEE ALSO"; do
+  grep -q "^$section" <<<"$formatted" || grep -qE "^\.SH \"?$section" <<<"$formatted" ||
     fail "manual page: no section $section"
 done
+# The parser's own tags stay out of the page (and so out of the help it is made from).
+grep -nE 'REQUIRED|(TEXT|INT|FLOAT)(:| )|Excludes:|Needs:' <<<"$formatted" &&
+  fail "manual page: the parser's type or constraint tags show"
 subcommands=$(installed --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z]\+\) .*/\1/p')
 [ -n "$subcommands" ] || fail "no subcommands in --help"
 for name in $subcommands; do
