@@ -181,7 +181,8 @@ Subcommand add_compile_command(CLI::App& parent) {
   auto watching = std::make_shared<bool>(false);
   app->add_flag("--watch", *watching,
                 "compile again each time the animation or one of its object files is saved, "
-                "until Ctrl-C (exit status 130); each compile replaces the video");
+                "until Ctrl-C (exit status 130); the first compile treats an existing video as a "
+                "plain one does, each next one replaces the video");
   describe(app, "korvand compile ORBIT.WNM.txt  (writes ORBIT.VDO beside it)",
            "the animation has faults or a frame stopped with an error (--continue goes on after "
            "the fix)",
@@ -208,18 +209,20 @@ Subcommand add_compile_command(CLI::App& parent) {
             }
             request->progress = isatty(STDERR_FILENO) == 1 && !request->quiet;
             if (!*watching) return compile_animation_file(*request, interrupt_count);
-            if (request->existing == ExistingChoice::refuse) {
-              request->existing = ExistingChoice::restart;
-            }
-            bool first = true;
+            // The first compile answers for the video as a plain one does (a video with frames
+            // is refused without --restart, and the watch ends); once a compile of the watch
+            // has begun the video, it is the watch's own and each next compile replaces it.
+            auto begun = std::make_shared<bool>(false);
+            auto refused = std::make_shared<bool>(false);
+            request->video_begun = [begun] { *begun = true; };
+            request->video_refused = [refused] { *refused = true; };
             return watch(
-                [=]() mutable {
-                  // --continue or --append is for the first compile; the next ones start anew.
-                  if (!first) request->existing = ExistingChoice::restart;
-                  first = false;
+                [=] {
+                  if (*begun) request->existing = ExistingChoice::restart;
                   return compile_animation_file(*request, interrupt_count);
                 },
-                [=] { return compile_inputs(request->animation); }, interrupt_count);
+                [=] { return compile_inputs(request->animation); }, interrupt_count, {},
+                [=] { return *refused && !*begun; });
           },
           true};
 }

@@ -26,6 +26,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "runners/compile.h"
+#include "runners/compile_session.h"
 #include "video/video_file.h"
 
 namespace korvand::cli {
@@ -85,7 +86,8 @@ class ProgressLine {
     const int done = frame + 1 - first_;
     const double rate = seconds > 0 ? done / seconds : 0.0;
     const long left = rate > 0 ? static_cast<long>((frames_ - frame - 1) / rate + 0.5) : 0;
-    std::fprintf(stderr, "\rframe %d of %d  %.2f frames/s  %ld:%02ld left ", frame + 1, frames_,
+    // Frames counted from 0, as COUNT and --frames count them.
+    std::fprintf(stderr, "\rframe %d (0 to %d)  %.2f frames/s  %ld:%02ld left ", frame, frames_ - 1,
                  rate, left / 60, left % 60);
     std::fflush(stderr);
     drawn_ = true;
@@ -170,180 +172,176 @@ std::string existing_video_message(const fs::path& path, int frames, bool range)
          "or --append to add all frames after the old ones";
 }
 
-std::string frames_text(int frames) {
+std::string frames_text(std::uint64_t frames) {
   return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
 }
 
-// The video cut to its first frames whole records (none: the file goes).
-bool cut_video(const fs::path& path, const video::VideoLayout& layout, int frames,
-               std::string& error) {
-  std::error_code ec;
-  if (frames == 0) {
-    fs::remove(path, ec);
-  } else {
-    fs::resize_file(path, layout.ends[static_cast<std::size_t>(frames) - 1], ec);
-  }
-  if (ec) error = "cannot cut back " + path.string() + ": " + ec.message();
-  return !ec;
-}
-
-// Where the video stands before the compile: its frames and the state to go on from.
-struct Existing {
-  int frames = 0;       // in the video
-  int first_frame = 0;  // the frame counter to start at: frames, or 0 when appending
-  std::uint32_t total = 0;
-  std::optional<language::AnimationGlobals> globals;  // continuing after frames
-  bool fresh = false;  // starts at frame 0 with no frames before: the state is begun anew
-};
-
-// The compile state of the video, checked against the video and the video cut back to it.
-// A message and false when the two cannot be made to agree.
-bool continue_from_state(const Compile& compile, video::VideoLayout& layout, Existing& existing,
-                         std::string& error) {
-  const fs::path state_path = compile_state_path(compile.video_path);
-  const std::string video = compile.video_path.string();
-  const std::string remedy = ": " + video + " cannot be continued; --restart compiles it anew, " +
-                             "--append adds all frames after its " + frames_text(layout.frames());
-  const auto bytes = platform::read_file(state_path, runners::video_compile_state_size + 1);
-  if (!bytes) {
-    error = state_path.string() + " is missing" + remedy;
-    return false;
-  }
-  const auto state = runners::decode_video_compile_state(*bytes);
-  if (!state) {
-    error = state_path.string() + " is not a compile state" + remedy;
-    return false;
-  }
-  const auto field = [](const runners::VideoNameField& name) {
-    return std::string(name.data(), std::find(name.begin(), name.end(), '\0'));
-  };
-  if (field(state->video_name) != field(compile.job.video_name)) {
-    error = state_path.string() + " belongs to the video " + field(state->video_name) + remedy;
-    return false;
-  }
-  const auto frames = static_cast<int>(std::min<std::uint32_t>(state->frames, 1u << 30));
-  const std::uint64_t length = frames == 0                 ? 0
-                               : frames <= layout.frames() ? layout.ends[frames - 1]
-                                                           : 0;
-  if (frames > layout.frames() || length != state->video_length) {
-    error = state_path.string() + " describes " + frames_text(frames) + " of " +
-            std::to_string(state->video_length) + " bytes, but the video holds " +
-            frames_text(layout.frames()) + " of " + std::to_string(layout.whole_length) + " bytes" +
-            remedy;
-    return false;
-  }
-  if (frames + 1 < layout.frames()) {
-    // More than a killed compile can leave: frames another compile added, which stay.
-    error = video + " holds " + frames_text(layout.frames() - frames) + " more than " +
-            state_path.string() + " describes" + remedy;
-    return false;
-  }
-  if (frames < layout.frames()) {
-    // Killed after the frame was appended and before its state was stored: it is done again.
-    if (!cut_video(compile.video_path, layout, frames, error)) return false;
-    std::cerr << video << ": frame " << frames + 1
-              << " was written after the last compile state; cut back to " << frames_text(frames)
-              << "\n";
-    layout = video::scan_video(compile.video_path);
-  }
-  existing.frames = frames;
-  existing.first_frame = frames;
-  existing.total = layout.total;
-  if (frames > 0) existing.globals = state->globals;
-  existing.fresh = frames == 0;
-  return true;
-}
-
-// Applies the request's answer to what is there. Nonzero: the exit status, with the message given.
-int settle_existing(Compile& compile, Existing& existing) {
-  const fs::path& path = compile.video_path;
-  const std::string video = path.string();
-  const ExistingChoice choice = compile.request.existing;
-  video::VideoLayout layout = video::scan_video(path);
-  std::string error;
-  if (choice == ExistingChoice::restart) {
-    existing.fresh = true;
-    return exit_success;  // whatever is there goes once the new state is stored
-  }
-  if (layout.status == video::FrameReader::Status::wrong_version && layout.file_size > 0) {
-    return fail(video + ": not a video file; --restart replaces it");
-  }
-  const bool header_cut = layout.status == video::FrameReader::Status::damaged;
-  if (header_cut || layout.cut_off()) {
-    const std::uint64_t whole = header_cut ? 0 : layout.whole_length;
-    const std::string where = video + ": damaged from byte " + std::to_string(whole) + " (after " +
-                              frames_text(layout.frames()) + ")";
-    if (choice == ExistingChoice::refuse) {
-      return fail(where + ": --continue or --append cut it back to its whole frames, --restart " +
-                  "compiles it anew");
-    }
-    if (!cut_video(path, layout, layout.frames(), error)) return fail(error);
-    std::cerr << where << ": cut back to " << frames_text(layout.frames()) << "\n";
-    layout = video::scan_video(path);
-  }
-  if (layout.frames() == 0) {
-    existing.fresh = true;
-    return exit_success;
-  }
+runners::VideoAnswer video_answer(ExistingChoice choice) {
   switch (choice) {
-    case ExistingChoice::refuse:
-      return fail(existing_video_message(path, layout.frames(), compile.request.frame_range));
+    case ExistingChoice::restart:
+      return runners::VideoAnswer::restart;
+    case ExistingChoice::continue_compile:
+      return runners::VideoAnswer::continue_compile;
     case ExistingChoice::append:
-      existing.frames = layout.frames();
-      existing.total = layout.total;
-      return exit_success;
+      return runners::VideoAnswer::append;
     default:
-      if (!continue_from_state(compile, layout, existing, error)) return fail(error);
-      return exit_success;
+      return runners::VideoAnswer::refuse;
   }
 }
 
-// A compile from nothing: the old video goes first (a state without its video counts for
-// nothing), then the state of no frames is stored before the first frame is written.
-bool begin_state(const Compile& compile, std::string& error) {
-  std::error_code ec;
-  fs::remove(compile.video_path, ec);
-  if (ec) {
-    error = "cannot replace " + compile.video_path.string() + ": " + ec.message();
-    return false;
+// What the session found, in words: the notes of what it cut back on stderr, and the message
+// of a fault (empty when there is none).
+std::string settled_message(const Compile& compile, const runners::Settled& settled) {
+  const std::string video = compile.video_path.string();
+  const std::string state = compile_state_path(compile.video_path).string();
+  const std::string damage = video + ": damaged from byte " + std::to_string(settled.damaged_from) +
+                             " (after " + frames_text(static_cast<std::uint64_t>(settled.frames)) +
+                             ")";
+  if (settled.cut_damage)
+    std::cerr << damage << ": cut back to " << frames_text(settled.frames) << "\n";
+  if (settled.cut_frame >= 0) {
+    std::cerr << video << ": frame " << settled.cut_frame
+              << " was written after the last compile state; cut back to "
+              << frames_text(static_cast<std::uint64_t>(settled.cut_frame)) << "\n";
   }
-  runners::VideoCompileState state;
-  state.video_name = compile.job.video_name;
-  state.globals.increment = compile.job.increment;
-  return platform::write_file_atomically(compile_state_path(compile.video_path),
-                                         runners::encode_video_compile_state(state), error);
+  const std::string remedy = ": " + video + " cannot be continued; --restart compiles it anew, " +
+                             "--append adds all frames after its " +
+                             frames_text(static_cast<std::uint64_t>(settled.frames));
+  using Fault = runners::SettleFault;
+  switch (settled.fault) {
+    case Fault::none:
+      return {};
+    case Fault::not_a_video:
+      return video + ": not a video file; --restart replaces it";
+    case Fault::damaged:
+      return damage + ": --continue or --append cut it back to its whole frames, --restart " +
+             "compiles it anew";
+    case Fault::holds_frames:
+      return existing_video_message(compile.video_path, settled.frames,
+                                    compile.request.frame_range);
+    case Fault::state_missing:
+      return state + " is missing" + remedy;
+    case Fault::state_unreadable:
+      return state + " " + settled.detail + remedy;
+    case Fault::state_other_video:
+      return state + " belongs to the video " + settled.state_video + remedy;
+    case Fault::state_mismatch:
+      return state + " describes " + frames_text(settled.state_frames) + " of " +
+             std::to_string(settled.state_length) + " bytes, but the video holds " +
+             frames_text(static_cast<std::uint64_t>(settled.frames)) + " of " +
+             std::to_string(settled.video_length) + " bytes" + remedy;
+    case Fault::frames_past_state:
+      return video + " holds " +
+             frames_text(static_cast<std::uint64_t>(settled.frames) - settled.state_frames) +
+             " more than " + state + " describes" + remedy;
+    case Fault::cannot_cut:
+      return "cannot cut back " + video + ": " + settled.detail;
+  }
+  return {};
+}
+
+// The messages after the compile; returns the exit status.
+int report(const Compile& compile, const runners::CompileOutcome& outcome,
+           const InterruptChannel& channel, const language::DrawState& draw_state, int frames_kept,
+           int first_written, std::uint32_t total_before) {
+  const std::string file = compile.request.animation.string();
+  const std::string video = compile.video_path.string();
+  const int frames_done = first_written + outcome.frames_written;
+  // How to go on after a stop: a range goes on as a range added to the frames kept.
+  const auto go_on = [&](int next) {
+    if (!compile.request.frame_range) return "korvand compile " + file + " --continue";
+    return "korvand compile " + file + " --frames " +
+           frame_range_text(next, compile.job.frames - 1) +
+           (frames_kept + outcome.frames_written > 0 ? " --append" : "");
+  };
+  if (const auto code = channel.pending()) {
+    const RunPlace place{compile.request.animation, compile.object_directory,
+                         outcome.object_name,       static_cast<std::size_t>(outcome.object_index),
+                         outcome.frame_counter - 1, channel.reason()};
+    std::cerr << run_error_message(*code, draw_state, place) << "\n";
+    if (compile.request.frame_range) {
+      std::cerr << video << ": " << frames_text(outcome.frames_written)
+                << " written; after the fix, " << go_on(frames_done) << " goes on\n";
+    } else if (frames_done == 0) {
+      std::cerr << video << ": no frames written; after the fix, korvand compile " << file
+                << " starts again\n";
+    } else {
+      std::cerr << video << ": " << frames_done << " of " << compile.job.frames
+                << " frames kept; after the fix, korvand compile " << file
+                << " --continue goes on from frame " << frames_done << "\n";
+    }
+    return exit_failure;
+  }
+  if (outcome.broken && frames_done < compile.job.frames) {
+    if (compile.request.frame_range) {
+      std::cerr << video << ": interrupted after " << outcome.frames_written
+                << " frames of --frames " << frame_range_text(first_written, compile.job.frames - 1)
+                << "; " << go_on(frames_done) << " goes on\n";
+      return exit_interrupted;
+    }
+    std::cerr << video << ": interrupted after " << frames_done << " of " << compile.job.frames
+              << " frames; " << go_on(frames_done) << " goes on\n";
+    return exit_interrupted;
+  }
+  if (compile.request.quiet) return exit_success;
+  // What this run wrote; after frames kept, also what the video holds now.
+  std::cout << video << ": " << frames_text(outcome.frames_written) << " written";
+  if (outcome.frames_written > 0 && frames_kept > 0) {
+    std::cout << " (frames " << first_written << " to " << frames_done - 1 << ")";
+  }
+  std::cout << ", " << outcome.total - total_before << " bytes of frame data, "
+            << outcome.elapsed_milliseconds << " ms";
+  if (outcome.elapsed_milliseconds > 0 && outcome.frames_written > 0) {
+    const double rate = static_cast<double>(outcome.frames_written) * 1000.0 /
+                        static_cast<double>(outcome.elapsed_milliseconds);
+    std::cout << " (" << std::fixed << std::setprecision(1) << rate << " frames/s)";
+  }
+  if (frames_kept > 0) {
+    std::cout << "; the video holds " << frames_text(frames_kept + outcome.frames_written) << ", "
+              << outcome.total << " bytes of frame data";
+  }
+  std::cout << "\n";
+  return exit_success;
 }
 
 int run(Compile& compile, const InterruptCount& interrupts,
         const std::function<void(int)>& frame_drawn) {
   const std::string file = compile.request.animation.string();
   if (std::string error; !video_output_possible(compile.video_path, error)) return fail(error);
-  Existing existing;
-  if (const int status = settle_existing(compile, existing); status != exit_success) {
-    return status;
+  runners::CompileSession session(compile.video_path, compile_state_path(compile.video_path));
+  long holder = 0;
+  if (std::string error; session.lock(holder, error) != platform::FileLock::Result::taken) {
+    if (!error.empty()) return fail(error);
+    return fail(
+        compile.video_path.string() + " is being compiled by " +
+        (holder > 0 ? "process " + std::to_string(holder) : std::string("another process")) +
+        "; wait for it to end, or stop it");
+  }
+  const runners::Settled settled =
+      session.settle(video_answer(compile.request.existing), compile.job.video_name,
+                     compile.request.frame_range ? compile.request.first_frame : -1);
+  if (const std::string message = settled_message(compile, settled); !message.empty()) {
+    if (compile.request.video_refused) compile.request.video_refused();
+    return fail(message);
   }
   InterruptChannel channel(interrupts);
-  runners::CompileStart start{existing.first_frame, existing.total};
-  if (existing.fresh) {
-    if (std::string error; !begin_state(compile, error)) return fail(error);
-  } else {
+  runners::CompileStart start = session.start();
+  const int frames_kept = session.frames_kept();
+  if (frames_kept > 0) {
     // Both go on with the colours the file was made with.
-    runners::prepare_existing_video(compile.video_path, existing.frames, existing.total,
+    runners::prepare_existing_video(compile.video_path, frames_kept, start.total,
                                     runners::ExistingVideo::append, compile.job.chart, channel);
     if (channel.pending()) return fail(compile.video_path.string() + ": cannot read its palette");
   }
-
-  const int frames_kept = existing.frames;
-  if (compile.request.frame_range) start.first_written = compile.request.first_frame;
-  const int first_written = std::max(start.first_frame, start.first_written);
-  // A range that does not follow the frames kept leaves a video that is not frames 0 to n: no
-  // state can describe it, so --continue is refused rather than going on wrongly.
-  const bool state_kept = !compile.request.frame_range || first_written == frames_kept;
-  const fs::path state_path = compile_state_path(compile.video_path);
-  if (!state_kept) {
-    std::error_code ignored;
-    fs::remove(state_path, ignored);
+  {
+    language::AnimationGlobals first;
+    first.increment = compile.job.increment;
+    if (std::string error; !session.begin(compile.job.video_name, first, error)) {
+      return fail(error);
+    }
+    if (compile.request.video_begun) compile.request.video_begun();
   }
+  const int first_written = std::max(start.first_frame, start.first_written);
   const int threads = thread_count(compile.request);
   if (compile.request.verbose) {
     std::cerr << file << ": frames " << first_written << " to " << compile.job.frames - 1
@@ -372,11 +370,6 @@ int run(Compile& compile, const InterruptCount& interrupts,
   });
   runners::CompileHooks hooks;
   hooks.milliseconds = steady_milliseconds;
-  if (existing.globals) {
-    hooks.load_state = [&existing](language::AnimationGlobals& globals) {
-      globals = *existing.globals;
-    };
-  }
   std::uint64_t last_frame_at = steady_milliseconds();
   hooks.frame_drawn = [&](int frame, const render::Screen&) {
     if (frame_drawn) frame_drawn(frame);
@@ -387,79 +380,22 @@ int run(Compile& compile, const InterruptCount& interrupts,
       last_frame_at = now;
     }
   };
-  int frames_in_video = existing.frames;
-  hooks.save_state = [&](const language::AnimationGlobals& globals, std::string& error) {
-    ++frames_in_video;
-    if (!state_kept) {
-      channel.frame_saved();
-      return true;
-    }
-    std::error_code ec;
-    const std::uintmax_t length = fs::file_size(compile.video_path, ec);
-    if (ec) {
-      error = "cannot read " + compile.video_path.string() + ": " + ec.message();
-      return false;
-    }
-    runners::VideoCompileState state{compile.job.video_name, globals,
-                                     static_cast<std::uint32_t>(frames_in_video), length};
-    const bool saved = platform::write_file_atomically(
-        state_path, runners::encode_video_compile_state(state), error);
+  const auto store = session.state_saver(compile.job.video_name);
+  hooks.save_state = [&](const runners::StoredFrame& frame, std::string& error) {
+    const bool saved = store(frame, error);
     if (saved) channel.frame_saved();
     return saved;
   };
   const runners::CompileOutcome outcome =
       runners::compile_frames(compile.job, start, compile.directories, runner,
                               environment.draw_state, channel, hooks, threads);
-  const int frames_done = first_written + outcome.frames_written;
   progress.finish();
-  // How to go on after a stop: a range goes on as a range added to the frames kept.
-  const auto go_on = [&](int next) {
-    if (!compile.request.frame_range) return "korvand compile " + file + " --continue";
-    return "korvand compile " + file + " --frames " +
-           frame_range_text(next, compile.job.frames - 1) +
-           (frames_kept + outcome.frames_written > 0 ? " --append" : "");
-  };
-
-  if (const auto code = channel.pending()) {
-    const RunPlace place{compile.request.animation, compile.object_directory,
-                         outcome.object_name,       static_cast<std::size_t>(outcome.object_index),
-                         outcome.frame_counter - 1, channel.reason()};
-    std::cerr << run_error_message(*code, environment.draw_state, place) << "\n";
-    if (compile.request.frame_range) {
-      std::cerr << compile.video_path.string() << ": " << outcome.frames_written
-                << " frames written; after the fix, " << go_on(frames_done) << " goes on\n";
-    } else if (frames_done == 0) {
-      std::cerr << compile.video_path.string()
-                << ": no frames written; after the fix, korvand compile " << file
-                << " starts again\n";
-    } else {
-      std::cerr << compile.video_path.string() << ": " << frames_done << " of "
-                << compile.job.frames << " frames kept; after the fix, korvand compile " << file
-                << " --continue goes on from frame " << frames_done << "\n";
-    }
+  if (std::string error; !session.finish(error)) {
+    std::cerr << error << "\n";
     return exit_failure;
   }
-  if (outcome.broken && frames_done < compile.job.frames) {
-    if (compile.request.frame_range) {
-      std::cerr << compile.video_path.string() << ": interrupted after " << outcome.frames_written
-                << " frames of --frames " << frame_range_text(first_written, compile.job.frames - 1)
-                << "; " << go_on(frames_done) << " goes on\n";
-      return exit_interrupted;
-    }
-    std::cerr << compile.video_path.string() << ": interrupted after " << frames_done << " of "
-              << compile.job.frames << " frames; " << go_on(frames_done) << " goes on\n";
-    return exit_interrupted;
-  }
-  if (compile.request.quiet) return exit_success;
-  std::cout << compile.video_path.string() << ": " << outcome.frames_written << " frames written, "
-            << outcome.total << " bytes of frame data, " << outcome.elapsed_milliseconds << " ms";
-  if (outcome.elapsed_milliseconds > 0 && outcome.frames_written > 0) {
-    const double rate = static_cast<double>(outcome.frames_written) * 1000.0 /
-                        static_cast<double>(outcome.elapsed_milliseconds);
-    std::cout << " (" << std::fixed << std::setprecision(1) << rate << " frames/s)";
-  }
-  std::cout << "\n";
-  return exit_success;
+  return report(compile, outcome, channel, environment.draw_state, frames_kept, first_written,
+                start.total);
 }
 
 }  // namespace

@@ -28,6 +28,11 @@ struct CompileRequest {
   std::vector<GlobalDefinition> globals;  // defined before frame 0
   bool quiet = false;                     // no summary
   bool verbose = false;                   // what is compiled, and each frame's time
+  // Told when the compile takes the video over (its first frame is about to be computed), and
+  // when it leaves the video alone because of what it holds (frames without an answer, another
+  // kind of file, a state that cannot be continued).
+  std::function<void()> video_begun;
+  std::function<void()> video_refused;
 };
 
 // The compile state of the command line's compile, NAME.VAR beside NAME.VDO: one for each video,

@@ -100,8 +100,9 @@ bool InterruptChannel::interrupt_shows() {
   if (!told_) {
     told_ = true;
     if (say_ && frame_ < frames_) {
-      say_("interrupted: frame " + std::to_string(frame_ + 1) + " of " + std::to_string(frames_) +
-           " is being finished and kept; a second Ctrl-C stops at once");
+      say_("interrupted: frame " + std::to_string(frame_) + " (of 0 to " +
+           std::to_string(frames_ - 1) +
+           ") is being finished and kept; a second Ctrl-C stops at once");
     }
   }
   return finished_;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -89,20 +90,28 @@ std::string watching_note(const std::vector<fs::path>& files) {
 }  // namespace
 
 int watch(const std::function<int()>& render, const std::function<std::vector<fs::path>()>& files,
-          const InterruptCount& interrupts, const WatchTiming& timing) {
+          const InterruptCount& interrupts, const WatchTiming& timing,
+          const std::function<bool()>& stop) {
   std::string last_note;
   for (;;) {
+    // Taken before the render, so that a save made while it runs is seen once it ends.
+    const std::vector<fs::path> read = files();
+    const std::vector<Stamp> before = stamps_of(read);
     const int status = render();
     std::cout.flush();
     if (interrupts() > 0) return watch_ended_status;
     // No save of a document mends the command line.
-    if (status == exit_usage) return status;
+    if (status == exit_usage || (stop && stop())) return status;
     const std::vector<fs::path> watched = files();
     const std::string note = watching_note(watched);
     if (note != last_note) std::cerr << note << "\n";
     last_note = note;
-    const std::vector<Stamp> rendered = stamps_of(watched);
-    std::optional<std::size_t> changed;
+    std::vector<Stamp> rendered = stamps_of(watched);
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+      const auto known = std::find(read.begin(), read.end(), watched[i]);
+      if (known != read.end()) rendered[i] = before[static_cast<std::size_t>(known - read.begin())];
+    }
+    std::optional<std::size_t> changed = first_change(rendered, stamps_of(watched));
     while (!changed) {
       if (!rest(timing.poll, interrupts)) return watch_ended_status;
       changed = first_change(rendered, stamps_of(watched));

@@ -26,10 +26,13 @@ struct WatchTiming {
 // Runs render, then again after each change of the files files() names (asked again after every
 // render: a document may name other files after a change). A file that is missing, comes, goes,
 // is replaced by a rename or changes its modification time or size counts as changed. Returns
-// watch_ended_status once interrupts counts one, or at once the status of a wrong command line.
+// watch_ended_status once interrupts counts one, or at once the status of a wrong command line,
+// or of a render after which stop() says that no save can mend it. A file that changes while
+// render runs starts the next render as soon as it ends.
 int watch(const std::function<int()>& render,
           const std::function<std::vector<std::filesystem::path>()>& files,
-          const InterruptCount& interrupts, const WatchTiming& timing = {});
+          const InterruptCount& interrupts, const WatchTiming& timing = {},
+          const std::function<bool()>& stop = {});
 
 // What a display of object reads: the document and the start-up files of the current directory.
 std::vector<std::filesystem::path> display_inputs(const std::filesystem::path& object);

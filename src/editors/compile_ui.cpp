@@ -7,6 +7,7 @@
 
 #include "documents/environment_inputs.h"
 #include "runners/compile.h"
+#include "runners/compile_session.h"
 #include "runners/display.h"
 #include "video/graphics.h"
 #include "video/video_file.h"
@@ -152,6 +153,14 @@ void compile_animation(textui::Console& console, environment::Environment& envir
 
   const std::string file_name = runners::video_file_name(job.video_name);
   const std::filesystem::path path = inputs.directories().video / file_name;
+  // One compile of a video at a time, the command line's too; korvand.var stays the state.
+  runners::CompileSession session(path, {});
+  long holder = 0;
+  if (std::string error; session.lock(holder, error) != platform::FileLock::Result::taken) {
+    textui::ask_key(console, "Video file in use", textui::attr::video_error, level);
+    environment::to_work_directory(environment);
+    return;
+  }
   textui::show_message(console, "Please wait", box_attribute, level);
   std::uint32_t total = 0;
   const int frames_in_file = video::probe_video(path, total);
@@ -165,8 +174,7 @@ void compile_animation(textui::Console& console, environment::Environment& envir
     const std::optional<runners::ExistingVideo> answer =
         ask_existing_video(console, file_name.substr(0, file_name.size() - 4));
     if (!answer) return;
-    start = runners::prepare_existing_video(path, frames_in_file, total, *answer, document.chart,
-                                            machine);
+    start = session.settle_interactive(frames_in_file, total, *answer, document.chart, machine);
     job.chart = document.chart;
   }
 
@@ -180,6 +188,8 @@ void compile_animation(textui::Console& console, environment::Environment& envir
   const runners::CompileOutcome outcome = runners::compile_frames(
       job, start, inputs.directories(), inputs.runner(), draw_state, machine, hooks, threads);
   leave_graphics(console, environment);
+  std::string ignored;  // korvand.var is written by the compile itself
+  session.finish(ignored);
   if (outcome.broken) {
     report_compile_break(console, outcome, draw_state);
   } else {

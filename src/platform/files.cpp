@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <system_error>
+#include <utility>
 
 namespace korvand::platform {
 namespace {
@@ -265,7 +267,7 @@ bool AtomicSave::open(std::string& error) {
   const auto target = save_target(path_, error);
   if (!target) return false;
   target_ = *target;
-  remove_stale_temporaries(target_);
+  if (sweep_) remove_stale_temporaries(target_);
   fd_ = create_temporary(target_, temporary_);
   if (fd_ < 0) {
     error = "cannot write " + path_.string() + ": cannot make a file in " +
@@ -294,7 +296,7 @@ bool AtomicSave::commit(std::string& error) {
     error = failure(EBADF);
     return false;
   }
-  bool ok = ::fsync(fd_) == 0;
+  bool ok = sync_ == SaveSync::later || ::fsync(fd_) == 0;
   int saved_errno = errno;
   const int fd = fd_;
   fd_ = -1;
@@ -317,6 +319,97 @@ bool write_file_atomically(const fs::path& path, std::span<const std::uint8_t> b
                            std::string& error) {
   AtomicSave save(path);
   return save.open(error) && save.write(bytes, error) && save.commit(error);
+}
+
+bool sync_file(const fs::path& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool ok = fd >= 0 && ::fsync(fd) == 0;
+  const int saved_errno = errno;
+  if (fd >= 0) ::close(fd);
+  if (!ok) error = "cannot write " + path.string() + ": " + system_reason(saved_errno);
+  return ok;
+}
+
+FileStamp file_stamp(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return {true,
+          S_ISREG(info.st_mode),
+          static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::int64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_mtim.tv_sec),
+          static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+FileLock::~FileLock() {
+  release();
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : lock_path_(std::move(other.lock_path_)), fd_(std::exchange(other.fd_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    lock_path_ = std::move(other.lock_path_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void FileLock::release() {
+  if (fd_ < 0) return;
+  // Removed while still held: a process that opened it meanwhile finds it gone and tries again.
+  ::unlink(lock_path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+}
+
+FileLock::Result FileLock::take(const fs::path& target, long& holder, std::string& error) {
+  release();
+  holder = 0;
+  const auto resolved = save_target(target, error);
+  if (!resolved) return Result::failed;
+  const fs::path directory =
+      resolved->parent_path().empty() ? fs::path(".") : resolved->parent_path();
+  lock_path_ = directory / ("." + resolved->filename().string() + ".lock");
+  // A few rounds at most: each lost one means a holder just went and removed the file.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      error = "cannot lock " + target.string() + ": cannot make " + lock_path_.string() + ": " +
+              system_reason(errno);
+      return Result::failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int saved_errno = errno;
+      if (saved_errno == EWOULDBLOCK) {
+        char text[24] = {};
+        const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+        if (got > 0) holder = std::strtol(text, nullptr, 10);
+        ::close(fd);
+        return Result::held_elsewhere;
+      }
+      ::close(fd);
+      error = "cannot lock " + target.string() + ": " + system_reason(saved_errno);
+      return Result::failed;
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && ::stat(lock_path_.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      const std::string pid = std::to_string(::getpid()) + "\n";
+      if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t put = ::pwrite(fd, pid.data(), pid.size(), 0);
+      }
+      fd_ = fd;
+      return Result::taken;
+    }
+    ::close(fd);  // removed by the holder that went: the next round makes it anew
+  }
+  error = "cannot lock " + target.string() + ": " + lock_path_.string() + " keeps changing";
+  return Result::failed;
 }
 
 }  // namespace korvand::platform

@@ -43,9 +43,16 @@ std::optional<std::filesystem::path> save_target(const std::filesystem::path& pa
 // (".NAME.tmpNNN", locked while the save runs), which replaces the target on commit and is
 // removed when the save is dropped uncommitted. Opening first removes the temporaries that
 // killed saves of the same target left behind. Errors name the path as given.
+//
+// A save made often (a compile's state after every frame) may leave the sync to the disk for
+// later (sync_file once at the end) and the sweep for stale temporaries to its first save: a
+// killed process loses nothing either way, only a machine that stops might.
+enum class SaveSync { now, later };
+
 class AtomicSave {
  public:
-  explicit AtomicSave(std::filesystem::path path) : path_(std::move(path)) {}
+  explicit AtomicSave(std::filesystem::path path, SaveSync sync = SaveSync::now, bool sweep = true)
+      : path_(std::move(path)), sync_(sync), sweep_(sweep) {}
   ~AtomicSave();
   AtomicSave(const AtomicSave&) = delete;
   AtomicSave& operator=(const AtomicSave&) = delete;
@@ -61,6 +68,8 @@ class AtomicSave {
   std::string failure(int error_number) const;
 
   std::filesystem::path path_;
+  SaveSync sync_;
+  bool sweep_;
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   int fd_ = -1;
@@ -69,6 +78,49 @@ class AtomicSave {
 // An AtomicSave of bytes. On failure the old file is untouched and error says why.
 bool write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                            std::string& error);
+
+// Puts what was written to path on the disk. False, with error, when it cannot.
+bool sync_file(const std::filesystem::path& path, std::string& error);
+
+// What a change of a file changes: a rename puts another inode in place, a write the time (to
+// the nanosecond) or the size.
+struct FileStamp {
+  bool exists = false;
+  bool regular = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file path names (through links); exists is false when there is none.
+FileStamp file_stamp(const std::filesystem::path& path);
+
+// One process at a time for target: an exclusive lock on ".NAME.lock" beside the file target
+// is (through its links), which holds the process number for whoever finds it taken. The lock
+// dies with its process, so a killed holder never blocks the next; a lock file it leaves is
+// taken over. Released, and its file removed, when the object goes.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock();
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  enum class Result { taken, held_elsewhere, failed };
+  // held_elsewhere: holder is the other process's number (0 when it has not written it yet);
+  // failed: error says why the lock file cannot be made.
+  Result take(const std::filesystem::path& target, long& holder, std::string& error);
+  bool held() const { return fd_ >= 0; }
+  void release();
+
+ private:
+  std::filesystem::path lock_path_;
+  int fd_ = -1;
+};
 
 // Text for a system error number, as the system words it ("No space left on device").
 std::string system_reason(int error_number);

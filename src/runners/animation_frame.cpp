@@ -3,8 +3,10 @@
 #include "runners/animation_frame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "language/codes.h"
 #include "render/render_target.h"
@@ -23,9 +25,8 @@ void run_section(const std::vector<std::string>& source, FrameContext& frame,
   if (!frame.run.channel.key_waiting()) runner(lines, frame);
 }
 
-// Every object up to the first divider, each loaded afresh so that the files on disk count.
-std::size_t draw_objects(const AnimationJob& job, const std::filesystem::path& work,
-                         FrameContext& frame) {
+// Every object up to the first divider, each as its file is on disk.
+std::size_t draw_objects(const AnimationJob& job, ObjectFiles& objects, FrameContext& frame) {
   platform::BreakChannel& channel = frame.run.channel;
   std::size_t index = 0;
   while (!channel.key_waiting() && !is_end_of_entries(job, index)) {
@@ -33,7 +34,7 @@ std::size_t draw_objects(const AnimationJob& job, const std::filesystem::path& w
     std::vector<language::DetailLine> lines = tokenize_section(entry.action_lines, channel);
     if (!channel.key_waiting()) {
       if (frame.draw_parts) {
-        std::optional<RunObject> object = load_compile_object(entry.name, work, channel);
+        std::optional<RunObject> object = objects.load(entry.name, channel);
         if (object) run_action_details(lines, *object, frame);
       } else {
         RunObject placed_only{entry.name, {}, {}};
@@ -108,10 +109,56 @@ bool every_object(const AnimationJob& job, const std::filesystem::path& work, Ac
 
 }  // namespace
 
-std::size_t draw_animation_frame(const AnimationJob& job, const std::filesystem::path& work,
+// What a file's read said, to be said again in the same order.
+class RecordingChannel : public platform::BreakChannel {
+ public:
+  void raise(int code) override { events_.push_back({code, {}}); }
+  bool key_waiting() override { return false; }
+  void explain(std::string_view reason) override { events_.push_back({0, std::string(reason)}); }
+  bool silent() const { return events_.empty(); }
+  void replay(platform::BreakChannel& channel) const {
+    for (const auto& [code, reason] : events_) {
+      if (code == 0) {
+        channel.explain(reason);
+      } else {
+        channel.raise(code);
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<int, std::string>> events_;
+};
+
+std::optional<RunObject> ObjectFiles::load(const std::string& name,
+                                           platform::BreakChannel& channel) {
+  const platform::FileStamp stamp = platform::file_stamp(work_ / (name + ".WBJ"));
+  if (stamp.regular) {
+    const std::lock_guard lock(mutex_);
+    if (const auto kept = kept_.find(name); kept != kept_.end() && kept->second.stamp == stamp) {
+      return kept->second.object;
+    }
+  }
+  RecordingChannel said;
+  std::optional<RunObject> object = load_compile_object(name, work_, said);
+  // The stamp from before the read: a change during it shows as a change next time. A file
+  // changed just before is read again all the same: the system's clock for file times moves in
+  // steps, so a change in the same step could leave the stamp as it was.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto changed =
+      std::chrono::seconds(stamp.seconds) + std::chrono::nanoseconds(stamp.nanoseconds);
+  if (object && said.silent() && stamp.regular && now - changed > std::chrono::milliseconds(100)) {
+    const std::lock_guard lock(mutex_);
+    kept_.insert_or_assign(name, Kept{stamp, *object});
+  }
+  said.replay(channel);
+  return object;
+}
+
+std::size_t draw_animation_frame(const AnimationJob& job, ObjectFiles& objects,
                                  FrameContext& frame) {
   run_section(job.camera_lines, frame, run_camera_details);
-  const std::size_t reached = draw_objects(job, work, frame);
+  const std::size_t reached = draw_objects(job, objects, frame);
   if (frame.draw_parts && !frame.run.channel.key_waiting() && !job.light_lines.empty()) {
     run_section(job.light_lines, frame, run_light_details);
   }
@@ -135,41 +182,39 @@ bool state_without_drawing(const AnimationJob& job, const std::filesystem::path&
          every_object(job, work, action_ok, part_ok);
 }
 
-void skip_frames(const AnimationJob& job, const std::filesystem::path& work,
+void skip_frames(const AnimationJob& job, ObjectFiles& objects,
                  const RunnerEnvironment& environment, const language::DrawState& draw_state,
-                 language::AnimationGlobals& globals, language::RandomGenerator& random,
-                 int& counter, float& time, int until, platform::BreakChannel& channel) {
+                 CarriedState& state, int& counter, int until, platform::BreakChannel& channel) {
   const std::unique_ptr<render::RenderTarget> scratch = render::make_render_target();
   if (!scratch) return;
   const std::atomic<unsigned> never_stopped{0};
   auto next = std::make_unique<language::AnimationGlobals>();
   while (counter < until && !channel.key_waiting()) {
-    *next = globals;
-    next->time = time;
+    *next = state.globals;
+    next->time = state.time;
     next->count = static_cast<std::int16_t>(counter);
     FrameChannel frame_channel(never_stopped, 0);
-    language::DrawState state = draw_state;
-    language::RunContext context{frame_channel, scratch->screen, random};
+    language::DrawState drawn = draw_state;
+    language::RunContext context{frame_channel, scratch->screen, state.random};
     render::CameraView camera;
-    FrameContext frame{state, context, *scratch, camera, *next, environment, false};
-    draw_animation_frame(job, work, frame);
+    FrameContext frame{drawn, context, *scratch, camera, *next, environment, false};
+    draw_animation_frame(job, objects, frame);
     if (frame_channel.code()) return;
-    globals = *next;
-    random = context.random;
-    time = static_cast<float>(double{time} + job.increment);
+    state.globals = *next;
+    state.random = context.random;
+    state.time = static_cast<float>(double{state.time} + job.increment);
     ++counter;
   }
 }
 
-bool store_frame_state(const CompileHooks& hooks, const language::AnimationGlobals& globals,
-                       const AnimationJob& job, const CompileDirectories& directories,
+bool store_frame_state(const CompileWork& work, const CarriedState& next,
                        platform::BreakChannel& channel) {
-  if (!hooks.save_state) {
-    save_compile_state(globals, job.video_name, directories.start);
+  if (!work.hooks.save_state) {
+    save_compile_state(next.globals, work.job.video_name, work.directories.start);
     return true;
   }
   std::string error;
-  if (hooks.save_state(globals, error)) return true;
+  if (work.hooks.save_state({next, work.video.length()}, error)) return true;
   channel.explain(error);
   channel.raise(video::pending::frame_error);
   return false;

@@ -5,19 +5,44 @@
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/break_channel.h"
+#include "platform/files.h"
 #include "runners/compile.h"
 #include "runners/runners.h"
+#include "video/video_file.h"
 
 namespace korvand::runners::detail {
 
-// The camera details, every entry up to the first divider, each from its object file read
-// afresh in work, then the light details. Returns the index of the entry reached, for the
+// The object files of a compile, each read again only when it changed on disk (size, time to
+// the nanosecond, inode), so that a compile still always draws the files as they are. Only a
+// file that loads without a fault is kept; one with faults is read each time and says so each
+// time. Safe to share between the threads of a compile.
+class ObjectFiles {
+ public:
+  explicit ObjectFiles(std::filesystem::path work) : work_(std::move(work)) {}
+  // As load_compile_object in the work directory.
+  std::optional<RunObject> load(const std::string& name, platform::BreakChannel& channel);
+
+ private:
+  struct Kept {
+    platform::FileStamp stamp;
+    RunObject object;
+  };
+  std::filesystem::path work_;
+  std::mutex mutex_;
+  std::map<std::string, Kept> kept_;
+};
+
+// The camera details, every entry up to the first divider, each from its object file as it is
+// on disk, then the light details. Returns the index of the entry reached, for the
 // report of a break. Without frame.draw_parts no object file is read, COMPILE draws nothing and
 // there is no light pass: what is left computes the frame's variables alone.
-std::size_t draw_animation_frame(const AnimationJob& job, const std::filesystem::path& work,
+std::size_t draw_animation_frame(const AnimationJob& job, ObjectFiles& objects,
                                  FrameContext& frame);
 
 // A frame's own channel: the first code raised in the frame, and a stop from outside (the
@@ -44,13 +69,18 @@ class FrameChannel : public platform::BreakChannel {
 // The frames from start.first_frame on, drawn on threads (at least 2) and written strictly in
 // order, for the same file as compile_frames draws one after another. time, globals and random
 // hold the state the first frame starts from.
-CompileOutcome compile_frames_on_threads(const AnimationJob& job, const CompileStart& start,
-                                         float time, const CompileDirectories& directories,
+struct CompileWork {
+  const AnimationJob& job;
+  ObjectFiles& objects;
+  video::VideoAppender& video;
+  const CompileDirectories& directories;
+  const CompileHooks& hooks;
+};
+CompileOutcome compile_frames_on_threads(const CompileWork& work, const CompileStart& start,
+                                         const CarriedState& state,
                                          const RunnerEnvironment& environment,
                                          language::DrawState& draw_state,
-                                         platform::BreakChannel& channel, const CompileHooks& hooks,
-                                         const language::AnimationGlobals& globals,
-                                         language::RandomGenerator random, int threads);
+                                         platform::BreakChannel& channel, int threads);
 
 // Whether the frames may be drawn on threads: false when a line writes a data file (a later
 // frame could read it) or stops to ask (DIAGNOSE), in any section or object file of the job.
@@ -64,15 +94,13 @@ bool state_without_drawing(const AnimationJob& job, const std::filesystem::path&
 // Runs frames counter up to (not including) until without drawing, advancing counter, time,
 // globals and random over each. Stops before a frame that raises a code, which then belongs to
 // the frame drawn in full; draw_state is left as it was.
-void skip_frames(const AnimationJob& job, const std::filesystem::path& work,
+void skip_frames(const AnimationJob& job, ObjectFiles& objects,
                  const RunnerEnvironment& environment, const language::DrawState& draw_state,
-                 language::AnimationGlobals& globals, language::RandomGenerator& random,
-                 int& counter, float& time, int until, platform::BreakChannel& channel);
+                 CarriedState& state, int& counter, int until, platform::BreakChannel& channel);
 
 // The state after a written frame: the hook's, or korvand.var in directories.start. A hook that
 // fails raises code 22 with its reason; false then.
-bool store_frame_state(const CompileHooks& hooks, const language::AnimationGlobals& globals,
-                       const AnimationJob& job, const CompileDirectories& directories,
+bool store_frame_state(const CompileWork& work, const CarriedState& next,
                        platform::BreakChannel& channel);
 
 // The elapsed time and the break's place, as both ways of compiling report them.

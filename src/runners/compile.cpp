@@ -3,10 +3,12 @@
 #include "runners/compile.h"
 
 #include <memory>
+#include <system_error>
 
 #include "render/render_target.h"
 #include "runners/animation_frame.h"
 #include "video/video_file.h"
+#include "video/video_format.h"
 
 namespace korvand::runners {
 namespace {
@@ -34,8 +36,8 @@ CompileStart prepare_existing_video(const std::filesystem::path& path, int frame
     return {};
   }
   video::read_video_palette(chart, path, channel);
-  if (answer == ExistingVideo::append) return {0, total};
-  return {frames_in_file, total};
+  if (answer == ExistingVideo::append) return {0, total, 0, {}};
+  return {frames_in_file, total, 0, {}};
 }
 
 bool skips_without_drawing(const AnimationJob& job, const std::filesystem::path& work) {
@@ -50,69 +52,82 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
   const std::uint64_t started = hooks.milliseconds ? hooks.milliseconds() : 0;
   CompileOutcome outcome;
   outcome.total = start.total;
-  const std::filesystem::path video_path = directories.video / video_file_name(job.video_name);
+  detail::ObjectFiles objects(directories.work);
+  video::VideoAppender video(directories.video / video_file_name(job.video_name), job.chart);
+  const detail::CompileWork work{job, objects, video, directories, hooks};
 
-  auto globals = std::make_unique<language::AnimationGlobals>();
-  render::CameraView camera;
-  globals->increment = job.increment;
-  if (start.first_frame > 0 && hooks.load_state) {
-    hooks.load_state(*globals);
-  } else if (start.first_frame > 0) {
-    load_compile_state(*globals, job.video_name, directories.start, channel);
+  // The state the next frame starts from.
+  auto state = std::make_unique<CarriedState>();
+  if (start.first_frame > 0 && start.carried) {
+    *state = *start.carried;
+  } else {
+    state->globals.increment = job.increment;
+    if (start.first_frame > 0) {
+      load_compile_state(state->globals, job.video_name, directories.start, channel);
+    } else {
+      preset_globals(state->globals, job.globals);
+    }
+    language::seed_random(state->random, 1);  // once for the whole compile
+    state->time =
+        static_cast<float>(static_cast<double>(start.first_frame) * job.increment) + job.start_time;
   }
-  if (start.first_frame == 0) preset_globals(*globals, job.globals);
-  language::RunContext context{channel, {}, {}};
-  language::seed_random(context.random, 1);  // once for the whole compile
-
-  float time =
-      static_cast<float>(static_cast<double>(start.first_frame) * job.increment) + job.start_time;
   int counter = start.first_frame;
   if (start.first_written > counter && skips_without_drawing(job, directories.work)) {
-    detail::skip_frames(job, directories.work, environment, draw_state, *globals, context.random,
-                        counter, time, start.first_written, channel);
+    detail::skip_frames(job, objects, environment, draw_state, *state, counter, start.first_written,
+                        channel);
   }
 
   if (threads > 1 && job.frames - counter > 1 && !channel.key_waiting() &&
       detail::frames_may_run_apart(job, directories.work)) {
-    const CompileStart from{counter, start.total, start.first_written};
-    return detail::compile_frames_on_threads(job, from, time, directories, environment, draw_state,
-                                             channel, hooks, *globals, context.random, threads);
-  }
-
-  std::size_t object_index = 0;
-  while (counter < job.frames) {
-    if (channel.key_waiting()) break;
-    globals->time = time;
-    globals->count = static_cast<std::int16_t>(counter);
-    std::unique_ptr<render::RenderTarget> target = render::make_render_target();
-    if (!target) {
-      channel.raise(compile_code::out_of_memory);
-    } else {
-      context.picture = target->screen;
-      FrameContext frame{draw_state, context, *target, camera, *globals, environment};
-      object_index = 0;
-      if (!channel.key_waiting()) {
-        object_index = detail::draw_animation_frame(job, directories.work, frame);
-      }
-      if (!channel.key_waiting() && counter >= start.first_written) {
-        if (hooks.frame_drawn) hooks.frame_drawn(counter, target->screen);
-        // A frame that reached the file has its state stored, whatever came meanwhile.
-        const std::uint32_t size =
-            video::write_key_frame(target->screen, job.chart, video_path, channel);
-        if (size > 0 && detail::store_frame_state(hooks, *globals, job, directories, channel)) {
-          outcome.total += size;
-          ++outcome.frames_written;
+    const CompileStart from{counter, start.total, start.first_written, {}};
+    outcome = detail::compile_frames_on_threads(work, from, *state, environment, draw_state,
+                                                channel, threads);
+  } else {
+    language::AnimationGlobals& globals = state->globals;
+    language::RunContext context{channel, {}, state->random};
+    render::CameraView camera;
+    std::size_t object_index = 0;
+    while (counter < job.frames) {
+      if (channel.key_waiting()) break;
+      globals.time = state->time;
+      globals.count = static_cast<std::int16_t>(counter);
+      std::unique_ptr<render::RenderTarget> target = render::make_render_target();
+      if (!target) {
+        channel.raise(compile_code::out_of_memory);
+      } else {
+        context.picture = target->screen;
+        FrameContext frame{draw_state, context, *target, camera, globals, environment};
+        object_index = 0;
+        if (!channel.key_waiting())
+          object_index = detail::draw_animation_frame(job, objects, frame);
+        state->random = context.random;
+        state->time = static_cast<float>(double{state->time} + job.increment);
+        if (!channel.key_waiting() && counter >= start.first_written) {
+          if (hooks.frame_drawn) hooks.frame_drawn(counter, target->screen);
+          // A frame that reached the file has its state stored, whatever came meanwhile.
+          const std::uint32_t size = video.append_key_frame(target->screen, channel);
+          if (size > 0 && detail::store_frame_state(work, *state, channel)) {
+            outcome.total += size;
+            ++outcome.frames_written;
+          }
         }
+        context.picture = {};
       }
-      context.picture = {};
+      // Nothing of the frame outlives it: its depth memory goes here.
+      target.reset();
+      ++counter;
     }
-    // Nothing of the frame outlives it: its depth memory goes here.
-    target.reset();
-    time = static_cast<float>(double{time} + job.increment);
-    ++counter;
+    detail::finish_outcome(outcome, job, started, hooks, counter, object_index, channel);
   }
-
-  detail::finish_outcome(outcome, job, started, hooks, counter, object_index, channel);
+  if (outcome.frames_written > 0) {
+    if (int failure = 0; !video.sync(failure) && !channel.key_waiting()) {
+      channel.explain("cannot write " +
+                      (directories.video / video_file_name(job.video_name)).string() + ": " +
+                      std::generic_category().message(failure));
+      channel.raise(video::pending::frame_error);
+      outcome.broken = true;
+    }
+  }
   return outcome;
 }
 

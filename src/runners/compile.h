@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "language/draw_state.h"
+#include "language/random.h"
 #include "language/variables.h"
 #include "platform/break_channel.h"
 #include "render/screen.h"
@@ -47,23 +48,6 @@ language::AnimationGlobals decode_globals(std::span<const std::uint8_t, globals_
 // Replaces korvand.var in directory. False when it cannot be written (the old file then stays).
 bool save_compile_state(const language::AnimationGlobals& globals, const VideoNameField& video_name,
                         const std::filesystem::path& directory);
-// A compile state kept beside its video: the korvand.var record followed by what it belongs to,
-// the video's frame count and byte length after the frame (both little-endian, 32 and 64 bits).
-// A video one frame longer had that frame appended after the state was stored (a killed
-// compile): cut back to the length, the two agree again.
-struct VideoCompileState {
-  VideoNameField video_name{};
-  language::AnimationGlobals globals;
-  std::uint32_t frames = 0;
-  std::uint64_t video_length = 0;
-};
-inline constexpr std::size_t video_compile_state_size = compile_state_size + 4 + 8;
-
-std::array<std::uint8_t, video_compile_state_size> encode_video_compile_state(
-    const VideoCompileState& state);
-// None when the bytes are not such a record (too short or too long).
-std::optional<VideoCompileState> decode_video_compile_state(std::span<const std::uint8_t> bytes);
-
 // Code 16 when the file cannot be read or belongs to another video name; the globals are then
 // left as they were.
 void load_compile_state(language::AnimationGlobals& globals, const VideoNameField& video_name,
@@ -111,6 +95,14 @@ enum class ExistingVideo {
   append,            // start at frame 0 again, the new frames after the old ones
 };
 
+// What a frame leaves the next one: the time as the compile has added it up frame by frame, the
+// random generator, and the globals.
+struct CarriedState {
+  float time = 0.0f;
+  language::RandomGenerator random;
+  language::AnimationGlobals globals;
+};
+
 // Where the compile starts: the frame counter, and the frame data already in the file.
 struct CompileStart {
   int first_frame = 0;
@@ -118,6 +110,10 @@ struct CompileStart {
   // Frames below it are computed only for the state they leave the next one, and not written:
   // the frames from it on are those of the whole compile.
   int first_written = 0;
+  // The state frame first_frame starts from, as a compile of all the frames before left it.
+  // Without it a continued compile takes the globals of korvand.var, the time first_frame
+  // increments after the start and the random generator seeded afresh.
+  std::optional<CarriedState> carried;
 };
 
 // Applies the answer to a file of frames_in_file frames and total bytes. Continuing and
@@ -126,16 +122,20 @@ CompileStart prepare_existing_video(const std::filesystem::path& path, int frame
                                     std::uint32_t total, ExistingVideo answer,
                                     video::Palette& chart, platform::BreakChannel& channel);
 
+// What a written frame leaves: the state the next frame starts from and the video's length.
+struct StoredFrame {
+  const CarriedState& next;
+  std::uint64_t video_length = 0;
+};
+
 struct CompileHooks {
   std::function<std::uint64_t()> milliseconds;  // the clock of the processing time
   // Each computed frame before it is written, to be shown; may be empty.
   std::function<void(int frame, const render::Screen& screen)> frame_drawn;
-  // Gives the globals a continued compile goes on from, in place of korvand.var's.
-  std::function<void(language::AnimationGlobals& globals)> load_state;
   // Stores the state after each written frame, in place of korvand.var in directories.start.
   // False (error says why) stops the compile with code 22: the frame stays in the video, which
   // then holds one frame more than the state describes.
-  std::function<bool(const language::AnimationGlobals& globals, std::string& error)> save_state;
+  std::function<bool(const StoredFrame& frame, std::string& error)> save_state;
 };
 
 struct CompileOutcome {

@@ -92,32 +92,6 @@ language::AnimationGlobals decode_globals(std::span<const std::uint8_t, globals_
   return globals;
 }
 
-std::array<std::uint8_t, video_compile_state_size> encode_video_compile_state(
-    const VideoCompileState& state) {
-  std::array<std::uint8_t, video_compile_state_size> bytes{};
-  std::copy(state.video_name.begin(), state.video_name.end(), bytes.begin());
-  const auto stored = encode_globals(state.globals);
-  std::copy(stored.begin(), stored.end(), bytes.begin() + state.video_name.size());
-  std::size_t at = compile_state_size;
-  for (int k = 0; k < 4; ++k) bytes[at++] = static_cast<std::uint8_t>(state.frames >> (8 * k));
-  for (int k = 0; k < 8; ++k) {
-    bytes[at++] = static_cast<std::uint8_t>(state.video_length >> (8 * k));
-  }
-  return bytes;
-}
-
-std::optional<VideoCompileState> decode_video_compile_state(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() != video_compile_state_size) return std::nullopt;
-  VideoCompileState state;
-  std::copy(bytes.begin(), bytes.begin() + 16, state.video_name.begin());
-  state.globals =
-      decode_globals(std::span<const std::uint8_t, globals_size>(bytes.data() + 16, globals_size));
-  std::size_t at = compile_state_size;
-  for (int k = 0; k < 4; ++k) state.frames |= std::uint32_t{bytes[at++]} << (8 * k);
-  for (int k = 0; k < 8; ++k) state.video_length |= std::uint64_t{bytes[at++]} << (8 * k);
-  return state;
-}
-
 bool save_compile_state(const language::AnimationGlobals& globals, const VideoNameField& video_name,
                         const std::filesystem::path& directory) {
   std::array<std::uint8_t, compile_state_size> bytes{};

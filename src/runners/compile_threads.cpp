@@ -29,7 +29,7 @@ namespace {
 // What every frame of the compile is drawn with; read only while frames are drawn.
 struct CompileInputs {
   const AnimationJob& job;
-  const std::filesystem::path& work;
+  ObjectFiles& objects;
   const RunnerEnvironment& environment;
   const language::DrawState draw_state;  // as the compile found it
 };
@@ -73,7 +73,7 @@ void run_frame(const CompileInputs& inputs, const FrameStart& start, bool draw,
   render::CameraView camera;
   FrameContext frame{result.draw_state,  context, target, camera, result.globals,
                      inputs.environment, draw};
-  result.object_index = draw_animation_frame(inputs.job, inputs.work, frame);
+  result.object_index = draw_animation_frame(inputs.job, inputs.objects, frame);
   result.random = context.random;
   result.code = channel.code();
 }
@@ -191,24 +191,24 @@ constexpr std::chrono::milliseconds poll_interval{20};
 
 }  // namespace
 
-CompileOutcome compile_frames_on_threads(const AnimationJob& job, const CompileStart& start,
-                                         float time, const CompileDirectories& directories,
+CompileOutcome compile_frames_on_threads(const CompileWork& work, const CompileStart& start,
+                                         const CarriedState& state,
                                          const RunnerEnvironment& environment,
                                          language::DrawState& draw_state,
-                                         platform::BreakChannel& channel, const CompileHooks& hooks,
-                                         const language::AnimationGlobals& globals,
-                                         language::RandomGenerator random, int threads) {
+                                         platform::BreakChannel& channel, int threads) {
+  const AnimationJob& job = work.job;
+  const CompileHooks& hooks = work.hooks;
   const std::uint64_t started = hooks.milliseconds ? hooks.milliseconds() : 0;
   CompileOutcome outcome;
   outcome.total = start.total;
-  const std::filesystem::path video_path = directories.video / video_file_name(job.video_name);
+  float time = state.time;
 
   int counter = start.first_frame;
   std::size_t object_index = 0;
 
-  const CompileInputs inputs{job, directories.work, environment, draw_state};
-  FrameStart exact{counter, time, globals, random};  // the next frame's own state
-  std::deque<FrameStart> in_hand;                    // the frames handed out, in order
+  const CompileInputs inputs{job, work.objects, environment, draw_state};
+  FrameStart exact{counter, time, state.globals, state.random};  // the next frame's own state
+  std::deque<FrameStart> in_hand;                                // the frames handed out, in order
   const std::unique_ptr<render::RenderTarget> scratch = render::make_render_target();
   bool guessing = scratch != nullptr;
   threads = std::min(threads, job.frames - counter);
@@ -259,8 +259,9 @@ CompileOutcome compile_frames_on_threads(const AnimationJob& job, const CompileS
     const render::Screen& screen = result->target->screen;
     if (counter >= start.first_written) {
       if (hooks.frame_drawn) hooks.frame_drawn(counter, screen);
-      const std::uint32_t size = video::write_key_frame(screen, job.chart, video_path, channel);
-      if (size > 0 && store_frame_state(hooks, result->globals, job, directories, channel)) {
+      const std::uint32_t size = work.video.append_key_frame(screen, channel);
+      const CarriedState left{exact.time, exact.random, result->globals};
+      if (size > 0 && store_frame_state(work, left, channel)) {
         outcome.total += size;
         ++outcome.frames_written;
       }

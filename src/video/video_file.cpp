@@ -82,6 +82,62 @@ std::uint32_t write_key_frame(const Screen& screen, const Palette& palette, cons
   return frame.size();
 }
 
+VideoAppender::~VideoAppender() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int VideoAppender::open_file() {
+  struct stat before {};
+  made_ = ::stat(path_.c_str(), &before) != 0;
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) return errno;
+  struct stat opened {};
+  if (::fstat(fd_, &opened) != 0) return errno;
+  length_ = static_cast<std::uint64_t>(opened.st_size);
+  return 0;
+}
+
+std::uint32_t VideoAppender::append_key_frame(const Screen& screen,
+                                              platform::BreakChannel& channel) {
+  const VideoFrame frame = encode_key_frame(screen, channel);
+  if (channel.key_waiting() || frame.data.empty()) return 0;
+  int failure = fd_ < 0 ? open_file() : 0;
+  if (failure == 0) {
+    const bool fresh = length_ == 0;
+    std::vector<std::uint8_t> record;
+    const auto record_header = encode_record_header(frame);
+    record.reserve((fresh ? file_header_size : 0) + record_header.size() + frame.data.size());
+    if (fresh) {
+      const auto header = encode_file_header(palette_);
+      record.insert(record.end(), header.begin(), header.end());
+    }
+    record.insert(record.end(), record_header.begin(), record_header.end());
+    record.insert(record.end(), frame.data.begin(), frame.data.end());
+    // One write for the whole record: a crash leaves it there or not, seldom a part of it.
+    if (write_all(fd_, record)) {
+      length_ += record.size();
+      made_ = false;
+      return frame.size();
+    }
+    failure = errno != 0 ? errno : EIO;
+    [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(length_));
+  }
+  if (made_) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(path_.c_str());
+  }
+  explain_failure(channel, path_, std::generic_category().message(failure));
+  channel.raise(pending::frame_error);
+  return 0;
+}
+
+bool VideoAppender::sync(int& failure) {
+  if (fd_ < 0 || ::fsync(fd_) == 0) return true;
+  failure = errno;
+  return false;
+}
+
 void write_delta_frame(const Screen& screen, const Screen& previous, const fs::path& path,
                        platform::BreakChannel& channel) {
   if (!is_video_file(path)) {

@@ -23,6 +23,35 @@ namespace korvand::video {
 std::uint32_t write_key_frame(const Screen& screen, const Palette& palette,
                               const std::filesystem::path& path, platform::BreakChannel& channel);
 
+// The key frames of one compile appended to one file kept open between them: the file is
+// opened (made, with the header and palette, when it does not exist or is empty) at the first
+// frame, and each frame is one write at its end. A frame that cannot be written leaves the file
+// as it was (a file made for it goes again) and raises code 22.
+class VideoAppender {
+ public:
+  VideoAppender(std::filesystem::path path, const Palette& palette)
+      : path_(std::move(path)), palette_(palette) {}
+  ~VideoAppender();
+  VideoAppender(const VideoAppender&) = delete;
+  VideoAppender& operator=(const VideoAppender&) = delete;
+
+  // As write_key_frame.
+  std::uint32_t append_key_frame(const Screen& screen, platform::BreakChannel& channel);
+  // The file's length after the last frame appended (0 before the first).
+  std::uint64_t length() const { return length_; }
+  // Puts the frames on the disk; false, with the system's error number, when it cannot.
+  bool sync(int& failure);
+
+ private:
+  int open_file();
+
+  std::filesystem::path path_;
+  Palette palette_;
+  int fd_ = -1;
+  bool made_ = false;  // the file did not exist before the first frame
+  std::uint64_t length_ = 0;
+};
+
 // Appends the screen coded against previous (the picture the file's last frame leaves) to a
 // video file this run has written. Nothing is written, with code 22, when the file is not a
 // video file or cannot be written; with code 19 when memory runs out.

@@ -193,7 +193,7 @@ TEST_F(CompileFixture, KeyDuringAFrameReportsTheNextFrameAndTheObject) {
 }
 
 TEST_F(CompileFixture, ContinuingWithoutCompileStateCannotBeContinued) {
-  const CompileOutcome outcome = compile({5, 0});
+  const CompileOutcome outcome = compile({5, 0, 0, {}});
   EXPECT_TRUE(outcome.broken);
   EXPECT_EQ(channel.pending, compile_code::cannot_continue);
   EXPECT_EQ(outcome.frame_counter, 5);
@@ -206,7 +206,7 @@ TEST_F(CompileFixture, CompileStateOfAnotherVideoCannotBeContinued) {
   VideoNameField other{};
   documents::set_field(other, "OTHER");
   ASSERT_TRUE(save_compile_state(globals, other, directories.start));
-  compile({5, 0});
+  compile({5, 0, 0, {}});
   EXPECT_EQ(channel.pending, compile_code::cannot_continue);
 }
 
@@ -226,9 +226,10 @@ TEST_F(CompileFixture, ObjectWithWrongLinesIsASyntaxError) {
   EXPECT_EQ(channel.pending, compile_code::object_syntax_error);
 }
 
-// A video directory that can no longer be written (here it is replaced by a file, which stops
-// even a privileged user): the compile stops and the frames written before stay.
-TEST_F(CompileFixture, UnwritableVideoDirectoryKeepsTheFramesWritten) {
+// The video is opened once, at the first frame: a directory moved away during the compile takes
+// all the frames with it. One that cannot be written at the first frame (here a file, which
+// stops even a privileged user) stops the compile with code 22 and leaves nothing.
+TEST_F(CompileFixture, TheVideoIsTheFileOpenedAtTheFirstFrame) {
   job.frames = 5;
   const fs::path kept = root / "kept";
   hooks.frame_drawn = [&](int frame, const render::Screen&) {
@@ -236,12 +237,18 @@ TEST_F(CompileFixture, UnwritableVideoDirectoryKeepsTheFramesWritten) {
     fs::rename(directories.video, kept);
     std::ofstream(directories.video) << "not a directory";
   };
-  const CompileOutcome outcome = compile();
+  CompileOutcome outcome = compile();
+  EXPECT_FALSE(outcome.broken);
+  EXPECT_EQ(outcome.frames_written, 5);
+  EXPECT_EQ(frames_in(kept / "CLIP.VDO"), 5);
+  EXPECT_EQ(pixel(1, 1, 0, kept / "CLIP.VDO"), 15);
+
+  hooks.frame_drawn = {};
+  channel = ScriptedChannel{};
+  outcome = compile();
   EXPECT_TRUE(outcome.broken);
   EXPECT_EQ(channel.pending, 22);
-  EXPECT_EQ(outcome.frames_written, 2);
-  EXPECT_EQ(frames_in(kept / "CLIP.VDO"), 2);
-  EXPECT_EQ(pixel(1, 1, 0, kept / "CLIP.VDO"), 15);
+  EXPECT_EQ(outcome.frames_written, 0);
 }
 
 // A compile state kept by the caller: it receives each written frame's globals, in order, and
@@ -254,12 +261,12 @@ TEST_F(CompileFixture, AStateStoreThatFailsStopsTheCompile) {
     fs::remove(video());
     channel = ScriptedChannel{};
     std::vector<int> stored;  // KK of each frame stored
-    hooks.save_state = [&](const language::AnimationGlobals& globals, std::string& error) {
+    hooks.save_state = [&](const StoredFrame& frame, std::string& error) {
       if (stored.size() == 2) {
         error = "cannot write CLIP.VAR: no room";
         return false;
       }
-      stored.push_back(static_cast<int>(globals.global_values[0]));
+      stored.push_back(static_cast<int>(frame.next.globals.global_values[0]));
       return true;
     };
     const CompileOutcome outcome =
@@ -273,20 +280,44 @@ TEST_F(CompileFixture, AStateStoreThatFailsStopsTheCompile) {
   }
 }
 
-// Continuing from the caller's globals rather than korvand.var.
-TEST_F(CompileFixture, ContinuingFromGivenGlobals) {
+// An object file is read again when it changes, however little: the same size rewritten in
+// place, or a new file renamed over it; the frames after the change draw what is on disk.
+TEST_F(CompileFixture, ObjectFilesChangedDuringTheCompileCount) {
+  job.frames = 4;
+  hooks.frame_drawn = [&](int frame, const render::Screen&) {
+    if (frame == 0)
+      write_object("BALL", "MARK", {"PIXEL COUNT, 0 = TIME * 20", "PIXEL COUNT, 1 = KK"});
+    if (frame == 1) {
+      write_object("NEW", "MARK", {"PIXEL COUNT, 0 = TIME * 30", "PIXEL COUNT, 1 = KK"});
+      fs::rename(directories.work / "NEW.WBJ", directories.work / "BALL.WBJ");
+    }
+  };
+  const CompileOutcome outcome = compile();
+  EXPECT_FALSE(outcome.broken);
+  EXPECT_EQ(pixel(0, 0, 0), 10);
+  EXPECT_EQ(pixel(1, 1, 0), 30);  // time 1.5
+  EXPECT_EQ(pixel(2, 2, 0), 60);  // time 2
+  EXPECT_EQ(pixel(3, 3, 0), 75);
+}
+
+// Continuing from the caller's state rather than korvand.var: its globals, time and random
+// generator.
+TEST_F(CompileFixture, ContinuingFromAGivenState) {
   job.frames = 2;
   compile();
   fs::remove(directories.start / compile_state_file);
   job.frames = 3;
-  hooks.load_state = [](language::AnimationGlobals& globals) {
-    globals.global_count = 1;
-    std::copy_n("KK", 3, globals.global_names[0].begin());
-    globals.global_values[0] = 140.0f;
-  };
-  const CompileOutcome outcome = compile(existing(ExistingVideo::continue_compile));
+  CompileStart start = existing(ExistingVideo::continue_compile);
+  CarriedState carried;
+  carried.globals.global_count = 1;
+  std::copy_n("KK", 3, carried.globals.global_names[0].begin());
+  carried.globals.global_values[0] = 140.0f;
+  carried.time = 3.0f;  // not 1 + 2 * 0.5
+  start.carried = carried;
+  const CompileOutcome outcome = compile(start);
   EXPECT_FALSE(outcome.broken);
   EXPECT_EQ(pixel(2, 2, 1), 141);
+  EXPECT_EQ(pixel(2, 2, 0), 30);  // TIME * 10
 }
 
 // Frames drawn on threads give the file of frames drawn one after another, also where a frame
