@@ -118,12 +118,9 @@ platform::FileLock::Result CompileSession::lock(long& holder, std::string& error
 }
 
 bool CompileSession::cut(const video::VideoLayout& layout, int frames, Settled& settled) {
+  // Cut in place, through a link: none of its whole frames left makes it empty, not gone.
   std::error_code ec;
-  if (frames == 0) {
-    fs::remove(video_, ec);
-  } else {
-    fs::resize_file(video_, layout.ends[static_cast<std::size_t>(frames) - 1], ec);
-  }
+  fs::resize_file(video_, frames == 0 ? 0 : layout.ends[static_cast<std::size_t>(frames) - 1], ec);
   if (!ec) return true;
   settled.fault = SettleFault::cannot_cut;
   settled.detail = ec.message();

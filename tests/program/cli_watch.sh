@@ -84,6 +84,24 @@ grep -q "already holds" err && fail "the second compile did not replace the vide
 stop_watch "compile"
 watcher=
 
+# An existing video is not replaced without --restart, as a plain compile does not replace it:
+# the watch ends at once.
+before=$(md5sum <ORBIT.VDO)
+expect "watch over a video" 1 "ORBIT.VDO already holds 2 frames: give --restart" -- \
+  timeout 20 "$korvand" compile ORBIT.WNM.txt --watch
+[ "$(md5sum <ORBIT.VDO)" = "$before" ] || fail "watch over a video: the video changed"
+
+# A save made while the watch compiles starts the next compile as soon as this one ends.
+sed -i 's/^frames: 2$/frames: 150/' ORBIT.WNM.txt
+"$korvand" compile ORBIT.WNM.txt --watch --restart -j 1 >out 2>err &
+watcher=$!
+until_true "a compile under way" '[ -s ORBIT.VDO ] && [ "$(stat -c %s ORBIT.VDO)" -gt 100000 ]'
+grep -q "frames written" out && echo "note: the first compile ended before the save"
+save_by_rename ORBIT.WNM.txt 's/^frames: 150$/frames: 3/'
+until_true "compile after a save during the compile" '[ "$(lines out "ORBIT.VDO: 3 frames written")" = 1 ]'
+stop_watch "save during a compile"
+watcher=
+
 # A wrong command line is not waited on.
 expect "wrong output" 2 "give a name ending in .png" -- timeout 20 "$korvand" display GLOBE.WBJ.txt --watch -o globe.txt
 finish
