@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "language/draw_state.h"
 #include "platform/cp437.h"
 
 namespace korvand::editors::help {
@@ -206,6 +207,57 @@ TEST(HelpText, EveryExampleInTheHelpPassesTheCheck) {
                               files + " > '" + output.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_EQ(status, 0) << contents(output);
+  fs::remove_all(directory);
+}
+
+// Text is drawn only where a loop's steps fall on a letter: the example of PRINT must step
+// finely enough that its letters show, so its picture differs from the one without them.
+TEST(HelpText, ThePrintExampleDrawsItsLetters) {
+  if (!language::has_point_mode) GTEST_SKIP() << "the example draws in point mode";
+  const auto examples = help_examples();
+  const auto print = std::find_if(examples.begin(), examples.end(), [](const HelpExample& e) {
+    return std::any_of(e.lines.begin(), e.lines.end(),
+                       [](const std::string& line) { return line.find("PRINT \"") != line.npos; });
+  });
+  ASSERT_NE(print, examples.end());
+  // The same example without the PRINT line and the block under it.
+  HelpExample plain = *print;
+  plain.lines.clear();
+  std::size_t inside = std::string::npos;  // the PRINT line's indentation while in its block
+  for (const std::string& line : print->lines) {
+    const std::size_t indent = line.find_first_not_of(' ');
+    if (inside != std::string::npos && indent > inside) continue;
+    inside = std::string::npos;
+    if (line.find("PRINT \"") != std::string::npos) {
+      inside = indent;
+      continue;
+    }
+    plain.lines.push_back(line);
+  }
+  const fs::path directory =
+      fs::temp_directory_path() / ("korvand-help-print-" + std::to_string(getpid()));
+  fs::remove_all(directory);
+  std::vector<std::string> pictures;
+  const HelpExample& with_letters = *print;
+  const HelpExample& without = plain;
+  for (const HelpExample* example : {&with_letters, &without}) {
+    const fs::path folder = directory / std::to_string(pictures.size());
+    fs::create_directories(folder);
+    std::string document = document_for(*example);
+    // Seen from above and lit, as the reference shows the part examples.
+    document.replace(document.find("| POSITION 0, 0, -10\n"), 21,
+                     "| POSITION 0, 5, -17\n| DIRECTION 0, 0, 0\n");
+    document += "| AMBIENCE 0.3\n| LIGHT CAMERA\n";
+    std::ofstream(folder / "TEXT.WBJ.txt") << document;
+    const std::string command = std::string(KORVAND_EMULATOR) + " '" + KORVAND_BINARY +
+                                "' display -q '" + (folder / "TEXT.WBJ.txt").string() + "' -o '" +
+                                (folder / "TEXT.png").string() + "' > '" +
+                                (folder / "output").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << contents(folder / "output");
+    pictures.push_back(contents(folder / "TEXT.png"));
+  }
+  EXPECT_FALSE(pictures[0].empty());
+  EXPECT_TRUE(pictures[0] != pictures[1]) << print->where << ": the letters draw nothing";
   fs::remove_all(directory);
 }
 

@@ -1,0 +1,282 @@
+// What the F1 help states as a number, a limit or a key, held against the program: each claim is
+// a text that must stand in the help source and a run that shows it true. Change one without the
+// other and this fails.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "documents/documents.h"
+#include "editors/detail_editor.h"
+#include "environment/configuration_entries.h"
+#include "execution/executor.h"
+#include "execution/part_fixture.h"
+#include "language/draw_state.h"
+#include "language/syntax.h"
+#include "language/variables.h"
+#include "support/build_variant.h"
+#include "support/scripted_console.h"
+
+namespace korvand::editors {
+namespace {
+
+namespace fs = std::filesystem;
+using execution::testing::PartFixture;
+using Lines = std::vector<std::string>;
+
+// The help source with every run of blanks and line ends as one blank, so that a claim may
+// wrap where the help wraps it.
+std::string help_words() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(fs::path(KORVAND_SOURCE_DIR) / "data" / "help")) {
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  }
+  std::string words;
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const char c : text) {
+      const bool blank = c == ' ' || c == '\n' || c == '\r';
+      if (!blank) {
+        words += c;
+      } else if (!words.empty() && words.back() != ' ') {
+        words += ' ';
+      }
+    }
+    words += ' ';
+  }
+  return words;
+}
+
+// What a part's run left: the message it stopped with, or empty when it ran to its end.
+struct PartResult {
+  std::string message;
+  bool finished = false;  // AFTER was set by the line after the tested ones
+};
+
+PartResult run_part(Lines lines, bool fast = false, long key_after_polls = 0) {
+  PartFixture part;
+  part.draw_state.fast = fast ? 1 : 0;
+  part.channel.type_after_polls = key_after_polls;
+  lines.push_back("AFTER = 1");
+  part.run(lines);
+  PartResult result;
+  result.finished = part.has_global("AFTER");
+  if (!part.channel.raised.empty()) result.message = part.draw_state.line_message;
+  return result;
+}
+
+Lines repeated(const std::string& line, int times) {
+  return Lines(static_cast<std::size_t>(times), line);
+}
+
+// depth FOR (or WHILE) blocks, each inside the one before.
+Lines nested(const std::string& opening, int depth) {
+  Lines lines;
+  for (int level = 0; level < depth; ++level) lines.push_back(std::string(level, ' ') + opening);
+  lines.push_back(std::string(depth, ' ') + "A = 1");
+  return lines;
+}
+
+// depth calls, each from the subroutine called before.
+Lines nested_calls(int depth) {
+  Lines lines = {"CALL S0", "AFTER = 1", "END"};
+  for (int level = 0; level < depth; ++level) {
+    lines.push_back("LABEL S" + std::to_string(level));
+    lines.push_back(level + 1 < depth ? " CALL S" + std::to_string(level + 1) : " A = 1");
+  }
+  return lines;
+}
+
+// The limit holds at its number and is reported with message one past it.
+void expect_limit(const Lines& at_limit, const Lines& past_limit, const std::string& message) {
+  const PartResult within = run_part(at_limit);
+  EXPECT_TRUE(within.finished) << within.message;
+  EXPECT_EQ(within.message, "");
+  const PartResult beyond = run_part(past_limit);
+  EXPECT_FALSE(beyond.finished);
+  EXPECT_EQ(beyond.message, message);
+}
+
+void expect_nested_calls(int depth, const std::string& message) {
+  PartFixture part;
+  part.run(nested_calls(depth));
+  EXPECT_EQ(part.has_global("AFTER"), message.empty()) << depth << " calls";
+  EXPECT_EQ(part.channel.raised.empty() ? std::string() : part.draw_state.line_message, message)
+      << depth << " calls";
+}
+
+// The lines a key script leaves in a section of camera details, and what the screen said.
+struct Edited {
+  Lines lines;
+  std::vector<std::string> rows;  // the watched row at every wait for a key
+};
+
+Edited edit_lines(Lines lines, const std::string& keys, int watched_row) {
+  environment::Environment environment;
+  environment::decode_configuration(environment, environment::default_configuration());
+  korvand::testing::RecordingMachine machine(keys + "key esc\n", watched_row);
+  textui::Console console(machine);
+  textui::draw_page(console.screen, 2);
+  bool saved = true;
+  try {
+    edit_details(console, environment, "", lines, 100, section::camera, 2, saved);
+  } catch (const platform::InputEnded&) {
+    ADD_FAILURE() << "the editor was still open when the keys ran out: " << keys;
+  }
+  return {lines, machine.seen_rows()};
+}
+
+bool said(const Edited& edited, const std::string& text) {
+  for (const std::string& row : edited.rows) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+constexpr int bottom_row = 50;
+constexpr int message_row = 42;  // a message box's text at level 2
+
+struct Claim {
+  const char* text;  // as the help states it
+  std::function<void()> holds;
+};
+
+const Claim claims[] = {
+    // Control statements.
+    {"Nine loops of each kind may be nested; the tenth gives \"Too many nested for loops\" (or "
+     "while loops).",
+     [] {
+       expect_limit(nested("FOR I = 1 TO 1", 9), nested("FOR I = 1 TO 1", 10),
+                    "Too many nested for loops");
+       expect_limit(nested("WHILE A < 1", 9), nested("WHILE A < 1", 10),
+                    "Too many nested while loops");
+     }},
+    {"Nine calls may be nested; the tenth gives \"Too many nested calls\".",
+     [] {
+       expect_nested_calls(9, "");
+       expect_nested_calls(10, "Too many nested calls");
+     }},
+    {"In FAST mode a key still stops a loop that never ends",
+     [] {
+       const PartResult broken = run_part({"WHILE A > -1", " A = A + 1"}, true, 3);
+       EXPECT_FALSE(broken.finished);
+     }},
+    {"FAST the keyboard is read only every 4096 statements instead of after each: faster, and a "
+     "key still stops the drawing",
+     [] { EXPECT_EQ(execution::fast_poll_interval, 4096); }},
+    {"Up to 99 names: the 100th gives \"Global variable overflow\".",
+     [] {
+       // AFTER, which tells the run's end, is a global too.
+       Lines sets;
+       for (int k = 0; k < 98; ++k) sets.push_back("SET G" + std::to_string(k) + " = 1");
+       Lines more = sets;
+       more.push_back("SET G98 = 1");
+       more.push_back("SET G99 = 1");  // the 100th
+       expect_limit(sets, more, "Global variable overflow");
+     }},
+    {"Names of up to 12 letters and digits are global",
+     [] { EXPECT_EQ(language::global_name_size, 13u); }},
+    // Transformations.
+    {"A part's list holds 29 entries: SHIFT and ROTATE take one, POLAR two, POSITION three, "
+     "ALIGN five; the 30th gives \"Position list overflow\".",
+     [] {
+       const std::string overflow = "Position list overflow";
+       expect_limit(repeated("SHIFT X, 1", 29), repeated("SHIFT X, 1", 30), overflow);
+       expect_limit(repeated("ROTATE Y, 1", 29), repeated("ROTATE Y, 1", 30), overflow);
+       expect_limit(repeated("POLAR Y, 1, 1", 14), repeated("POLAR Y, 1, 1", 15), overflow);
+       expect_limit(repeated("POSITION 1, 1, 1", 9), repeated("POSITION 1, 1, 1", 10), overflow);
+       expect_limit(repeated("ALIGN Z, 1, 1, 0", 5), repeated("ALIGN Z, 1, 1, 0", 6), overflow);
+     }},
+    // The drawing state.
+    {"COLOR c the colour 0 to 255",
+     [] {
+       expect_limit({"COLOR 0", "COLOR 255"}, {"COLOR 256"}, "Color 0 to 255");
+     }},
+    {"LUSTER l 0 unlit (shown as drawn), 1 diffuse light, 2 diffuse and highlights.",
+     [] {
+       expect_limit({"LUSTER 0", "LUSTER 2"}, {"LUSTER 3"}, "Luster 0 to 2");
+     }},
+    {"QUALITY q 0 up to below 10 (10 itself is refused)",
+     [] {
+       expect_limit({"QUALITY 0", "QUALITY 9.99"}, {"QUALITY 10"}, "Quality 0 to 10");
+     }},
+    {"MODE n 0 to 99",
+     [] {
+       expect_limit({"MODE 1", "MODE 99"}, {"MODE 100"}, korvand::testing::mode_range_message);
+     }},
+    {"The software floating-point program has no mode 0 and takes modes 1 to 99.",
+     [] { EXPECT_EQ(run_part({"MODE 0"}).finished, language::has_point_mode); }},
+    {"no WIRE with it.",
+     [] {
+       if (!language::has_point_mode) return;
+       EXPECT_EQ(run_part({"MODE 0", "WIRE"}).message, "Mode zero wire frame");
+     }},
+    // The screens.
+    {"Up to 30 entries.",
+     [] {
+       EXPECT_EQ(documents::max_parts, 30u);
+       EXPECT_EQ(documents::max_objects, 30u);
+     }},
+    {"run by Execute (F8): up to 100 lines.", [] { EXPECT_EQ(documents::max_frame_lines, 100u); }},
+    {"Playback speed frames per second, up to 2 digits",
+     [] {
+       const auto entry = environment::find_entry("playback-speed");
+       ASSERT_TRUE(entry);
+       EXPECT_EQ(environment::configuration_entries[*entry].length, 2);
+     }},
+    {"Enter split the line at the cursor",
+     [] {
+       const Edited edited = edit_lines({"FOCUS 1"}, "key right\nkey right\nkey enter\n", 0);
+       EXPECT_EQ(edited.lines, (Lines{"FO", "CUS 1"})) << "split, and nothing checked";
+     }},
+    {"Ctrl-Enter check the line, go on when correct",
+     [] {
+       const Edited faulty = edit_lines({"FOCUS", "A = 1"}, "key ctrl-enter\ntype X\n", bottom_row);
+       EXPECT_TRUE(said(faulty, "Line 1")) << "the fault told on the bottom row";
+       EXPECT_EQ(faulty.lines.front().front(), 'X') << "the cursor stayed on the faulty line";
+       const Edited correct = edit_lines({"FOCUS 1", "A = 1"}, "key ctrl-enter\ntype X\n", 0);
+       EXPECT_EQ(correct.lines, (Lines{"FOCUS 1", "XA = 1"})) << "on to the next line";
+     }},
+    {"Ins insert an empty line above",
+     [] {
+       EXPECT_EQ(edit_lines({"A = 1", "B = 2"}, "key down\nkey ins\n", 0).lines,
+                 (Lines{"A = 1", "", "B = 2"}));
+     }},
+    {"Del delete a character; at the end of the line join the next one to it",
+     [] {
+       EXPECT_EQ(edit_lines({"A = 1", "B = 2"}, "key del\n", 0).lines, (Lines{" = 1", "B = 2"}));
+       EXPECT_EQ(edit_lines({"A = 1", "B = 2"}, "key end\nkey del\n", 0).lines,
+                 (Lines{"A = 1B = 2"}));
+     }},
+    {"Ctrl-Del (Ctrl-Y) without a block delete the line",
+     [] {
+       EXPECT_EQ(edit_lines({"A = 1", "B = 2"}, "key ctrl-del\n", 0).lines, (Lines{"B = 2"}));
+       EXPECT_EQ(edit_lines({"A = 1", "B = 2"}, "key ctrl-y\n", 0).lines, (Lines{"B = 2"}));
+     }},
+    {"F5 goes to the first faulty line and says \"Errors\", or \"Correct\".",
+     [] {
+       const Edited faulty = edit_lines({"A = 1", "FOCUS"}, "key f5\nkey enter\n", message_row);
+       EXPECT_TRUE(said(faulty, "Errors"));
+       const Edited bottom = edit_lines({"A = 1", "FOCUS"}, "key f5\nkey enter\n", bottom_row);
+       EXPECT_TRUE(said(bottom, "Line 2")) << "the reason on the bottom row";
+       EXPECT_TRUE(said(edit_lines({"A = 1"}, "key f5\nkey enter\n", message_row), "Correct"));
+     }},
+};
+
+TEST(HelpClaims, EachClaimStandsInTheHelpAndHoldsInTheProgram) {
+  const std::string help = help_words();
+  for (const Claim& claim : claims) {
+    SCOPED_TRACE(claim.text);
+    EXPECT_NE(help.find(claim.text), std::string::npos) << "the help no longer says it";
+    claim.holds();
+  }
+}
+
+}  // namespace
+}  // namespace korvand::editors
