@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "documents/environment_inputs.h"
+#include "platform/portable.h"
 #include "runners/compile.h"
 #include "runners/compile_session.h"
 #include "runners/display.h"
@@ -184,7 +185,7 @@ void compile_animation(textui::Console& console, environment::Environment& envir
   hooks.frame_drawn = [&console](int, const render::Screen& screen) {
     show_picture(console, screen);
   };
-  if (threads <= 0) threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  if (threads <= 0) threads = portable::hardware_threads();
   const runners::CompileOutcome outcome = runners::compile_frames(
       job, start, inputs.directories(), inputs.runner(), draw_state, machine, hooks, threads);
   leave_graphics(console, environment);

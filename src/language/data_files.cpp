@@ -22,6 +22,7 @@
 #include "language/strings.h"
 #include "language/variables.h"
 #include "platform/files.h"
+#include "platform/portable.h"
 
 namespace korvand::language {
 namespace {
@@ -69,7 +70,7 @@ float decimal_value(std::string_view line) {
   // Only digits or a point may start the number: no second sign, no "inf" or "nan".
   if (i == line.size() || !((line[i] >= '0' && line[i] <= '9') || line[i] == '.')) return 0.0f;
   double value = 0.0;
-  const auto result = std::from_chars(line.data() + i, line.data() + line.size(), value);
+  const auto result = portable::from_chars(line.data() + i, line.data() + line.size(), value);
   if (result.ec != std::errc{} || !(std::fabs(value) <= FLT_MAX)) return 0.0f;
   return static_cast<float>(negative ? -value : value);
 }

@@ -13,6 +13,7 @@
 #include "language/codes.h"
 #include "language/expressions.h"
 #include "language/variables.h"
+#include "platform/portable.h"
 
 namespace korvand::language {
 namespace {
@@ -50,8 +51,8 @@ Decimal to_decimal(double magnitude) {
   if (magnitude == 0.0) return decimal;
   // d.dddddde+XX, rounded to nearest: a carry moves the exponent (9.9999996 gives 1.000000e+01).
   std::array<char, 32> text{};
-  const auto written = std::to_chars(text.data(), text.data() + text.size(), magnitude,
-                                     std::chars_format::scientific, significant_digits - 1);
+  const auto written = portable::scientific_to_chars(text.data(), text.data() + text.size(),
+                                                     magnitude, significant_digits - 1);
   decimal.digits[0] = text[0];
   std::copy(text.begin() + 2, text.begin() + 1 + significant_digits, decimal.digits.begin() + 1);
   const char* exponent_start = text.data() + 2 + significant_digits;  // after the 'e'

@@ -17,6 +17,7 @@
 
 #include "language/scan_rules.h"
 #include "language/tokens.h"
+#include "platform/portable.h"
 
 namespace korvand::language {
 namespace {
@@ -212,7 +213,8 @@ bool beyond_largest_double(const DecimalText& number) {
 double decimal_value(const DecimalText& number) {
   double value = 0.0;
   const char* first = number.all.data();
-  const std::from_chars_result result = std::from_chars(first, first + number.all.size(), value);
+  const std::from_chars_result result =
+      portable::from_chars(first, first + number.all.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
     return beyond_largest_double(number) ? std::numeric_limits<double>::infinity() : 0.0;
   }

@@ -16,6 +16,7 @@
 #include "language/codes.h"
 #include "language/expressions.h"
 #include "language/strings.h"
+#include "platform/portable.h"
 
 namespace korvand::language {
 namespace {
@@ -236,9 +237,9 @@ bool declare_array(LineRef line, std::size_t index, VariableSet& set,
   const auto elements = static_cast<std::size_t>(rows * columns);
   try {
     if (floats) {
-      array.floats = std::make_shared<float[]>(elements);
+      array.floats = portable::make_shared_array<float>(elements);
     } else {
-      array.chars = std::make_shared<char[]>(elements);
+      array.chars = portable::make_shared_array<char>(elements);
     }
   } catch (const std::bad_alloc&) {
     if (set.run != nullptr) set.run->channel.raise(pending_code::no_memory);

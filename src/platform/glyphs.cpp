@@ -1,10 +1,15 @@
 #include "platform/glyphs.h"
 
+// The browser build has no zlib; its page brings the font uncompressed.
+#if __has_include(<zlib.h>)
 #include <zlib.h>
+#define KORVAND_HAVE_ZLIB 1
+#endif
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -220,6 +225,7 @@ GlyphSet stand_in_set() {
   return set;
 }
 
+#if KORVAND_HAVE_ZLIB
 struct GzCloser {
   void operator()(gzFile file) const { gzclose(file); }
 };
@@ -240,6 +246,20 @@ std::optional<std::vector<std::uint8_t>> read_gzip(const std::filesystem::path& 
   }
   return bytes;
 }
+#else
+// The file as it is, or nothing.
+std::optional<std::vector<std::uint8_t>> read_gzip(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  std::array<char, 8192> chunk{};
+  while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + file.gcount());
+    if (bytes.size() > max_font_bytes) return std::nullopt;
+  }
+  return bytes;
+}
+#endif
 
 // An 8 x 8 font: glyph bitmaps and the glyph each Unicode character is drawn with.
 struct Font {

@@ -1,6 +1,10 @@
 #include "platform/picture.h"
 
+// The browser build has no libpng: it shows pictures in the page and writes none.
+#if __has_include(<png.h>)
 #include <png.h>
+#define KORVAND_HAVE_PNG 1
+#endif
 
 #include <csetjmp>
 #include <cstdio>
@@ -27,6 +31,7 @@ void draw_cell(IndexedImage& image, int column, int row, const Glyph& glyph,
   }
 }
 
+#if KORVAND_HAVE_PNG
 // libpng reports errors through longjmp. Everything the jump can cross lives in this plain
 // record and in write_png_body below, which owns no C++ object, so no destructor is skipped.
 struct PngErrorState {
@@ -92,6 +97,8 @@ class PngWriter {
   png_infop info_;
 };
 
+#endif
+
 bool well_formed(const IndexedImage& image) {
   return image.width > 0 && image.height > 0 && !image.palette.empty() &&
          image.palette.size() <= 256 &&
@@ -131,6 +138,7 @@ IndexedImage render_screen(const VideoMemory& video, const GlyphSet& glyphs) {
                                          : render_graphics_screen(video);
 }
 
+#if KORVAND_HAVE_PNG
 bool encode_png(const IndexedImage& image, std::vector<std::uint8_t>& bytes, std::string& error) {
   bytes.clear();
   if (!well_formed(image)) {
@@ -157,6 +165,13 @@ bool encode_png(const IndexedImage& image, std::vector<std::uint8_t>& bytes, std
   error = state.message;
   return false;
 }
+#else
+bool encode_png(const IndexedImage& image, std::vector<std::uint8_t>& bytes, std::string& error) {
+  bytes.clear();
+  error = well_formed(image) ? "this build writes no PNG" : "malformed image";
+  return false;
+}
+#endif
 
 bool write_png(const std::filesystem::path& path, const IndexedImage& image, std::string& error) {
   std::vector<std::uint8_t> bytes;

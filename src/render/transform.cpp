@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/portable.h"
 #include "render/detail/checked_value.h"
 #include "render/detail/operands.h"
 
@@ -119,9 +120,9 @@ namespace {
 void rotate_pair_remembered(float& a, float& b, float value, RotationMemo::Entry& entry) {
   const double angle = value;
   if (angle == 0.0 || (a == 0.0f && b == 0.0f)) return;
-  const auto ka = std::bit_cast<std::uint32_t>(a);
-  const auto kb = std::bit_cast<std::uint32_t>(b);
-  const auto kv = std::bit_cast<std::uint32_t>(value);
+  const auto ka = portable::bit_cast<std::uint32_t>(a);
+  const auto kb = portable::bit_cast<std::uint32_t>(b);
+  const auto kv = portable::bit_cast<std::uint32_t>(value);
   if (entry.valid && entry.a == ka && entry.b == kb && entry.value == kv) {
     a = entry.turned_a;
     b = entry.turned_b;

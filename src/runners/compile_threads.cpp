@@ -15,10 +15,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
+#include "platform/portable.h"
 #include "render/render_target.h"
 #include "runners/animation_frame.h"
 #include "video/video_file.h"
@@ -97,12 +97,12 @@ class FramePool {
  public:
   FramePool(const CompileInputs& inputs, int threads) : inputs_(inputs) {
     for (int i = 0; i < threads; ++i) {
-      threads_.emplace_back([this](std::stop_token stop) { work(stop); });
+      threads_.emplace_back([this](portable::stop_token stop) { work(stop); });
     }
   }
   ~FramePool() {
     cancel();
-    for (std::jthread& thread : threads_) thread.request_stop();
+    for (portable::jthread& thread : threads_) thread.request_stop();
   }
   FramePool(const FramePool&) = delete;
   FramePool& operator=(const FramePool&) = delete;
@@ -146,12 +146,14 @@ class FramePool {
     unsigned generation = 0;
   };
 
-  void work(std::stop_token stop) {
+  void work(portable::stop_token stop) {
     for (;;) {
       Task task;
       {
         std::unique_lock lock(mutex_);
-        if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) return;
+        if (!portable::wait_unless_stopped(wake_, lock, stop, [&] { return !queue_.empty(); })) {
+          return;
+        }
         task = std::move(queue_.front());
         queue_.pop_front();
       }
@@ -183,7 +185,7 @@ class FramePool {
   std::deque<Task> queue_;
   std::vector<FrameResult> results_;
   std::atomic<unsigned> generation_{0};
-  std::vector<std::jthread> threads_;  // last: they stop and join before the rest goes
+  std::vector<portable::jthread> threads_;  // last: they stop and join before the rest goes
 };
 
 // How long the writer waits for a frame before it asks the channel again.
