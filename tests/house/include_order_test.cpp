@@ -47,7 +47,7 @@ bool opens_window(std::string_view file) {
 
 bool is_backend(std::string_view include) {
   return include.starts_with("platform/sdl/") || include.starts_with("platform/headless/") ||
-         include.starts_with("platform/backends/");
+         include.starts_with("platform/backends/") || include.starts_with("platform/web/");
 }
 
 std::string module_of(std::string_view path) {

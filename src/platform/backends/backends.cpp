@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "platform/glyphs.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_machine.h"
+#endif
 #ifdef KORVAND_HAVE_SDL
 #include "platform/sdl/sdl_machine.h"
 #endif
@@ -10,7 +13,9 @@
 namespace korvand::platform {
 
 std::unique_ptr<Machine> open_window_machine() {
-#ifdef KORVAND_HAVE_SDL
+#if defined(__EMSCRIPTEN__)
+  return web::make_web_machine();
+#elif defined(KORVAND_HAVE_SDL)
   return sdl::make_sdl_machine(load_glyphs());
 #else
   return nullptr;

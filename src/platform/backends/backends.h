@@ -10,8 +10,8 @@
 
 namespace korvand::platform {
 
-// The machine for the interactive program in a window (or its terminal fallback); empty when
-// this build has no window backend.
+// The machine for the interactive program in a window (or its terminal fallback), in the
+// browser build the page; empty when this build has neither.
 std::unique_ptr<Machine> open_window_machine();
 
 // The machine a key script drives, with its snapshots written under snapshot_directory.
