@@ -172,6 +172,8 @@
       if (canvas.width !== width || canvas.height !== height) { canvas.width = width; canvas.height = height; }
       context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
     },
+    cells: { text: "", attributes: "" },
+    showCells(text, attributes) { korvand.cells = { text, attributes }; },
     // At each wait: what was saved goes to the browser's storage within a second.
     tick() { if (performance.now() - lastSync > 1000) persist(); },
     clockOption() { return params.get("clock") || ""; },

@@ -290,12 +290,12 @@ Subcommand add_info_command(CLI::App& parent) {
 Subcommand add_export_command(CLI::App& parent) {
   auto options = std::make_shared<ExportOptions>();
   auto* app = parent.add_subcommand(
-      "export", "write a video file as an animated GIF, PNG pictures, MP4 or WebM");
+      "export", "write a video file as an animated GIF, PNG pictures, MP4, WebM or a web page");
   app->add_option("VIDEO", options->video, "the video file (.VDO)")->required();
   auto* output =
       app->add_option("-o,--output", options->output,
                       "OUT.gif (animated), OUT.png (the first frame, or --frame N), OUT.mp4 or "
-                      "OUT.webm (with ffmpeg)")
+                      "OUT.webm (with ffmpeg), OUT.html (a page that plays it)")
           ->type_name("OUT");
   auto* frames =
       app->add_option("--frames", options->frames, "a PNG picture per frame in this directory")

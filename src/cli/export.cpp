@@ -1,5 +1,5 @@
-// korvand export VIDEO: the frames of a video file as an animated GIF, PNG pictures, or through
-// ffmpeg as MP4 or WebM.
+// korvand export VIDEO: the frames of a video file as an animated GIF, PNG pictures, a web page
+// that plays them, or through ffmpeg as MP4 or WebM.
 
 #include <unistd.h>
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "cli/ffmpeg_pipe.h"
 #include "cli/file_checks.h"
 #include "cli/gif_writer.h"
+#include "cli/html_player.h"
 #include "cli/standard_streams.h"
 #include "cli/video_frames.h"
 #include "platform/files.h"
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 // The standard timer's rate with two ticks a frame: playback's pace without a speed.
 constexpr double standard_frames_per_second = 1193182.0 / 65536.0 / 2.0;
 
-enum class Format { gif, png, frames, mp4, webm, unknown };
+enum class Format { gif, png, frames, mp4, webm, html, unknown };
 
 Format format_of(const fs::path& output) {
   std::string extension = output.extension().string();
@@ -40,6 +41,7 @@ Format format_of(const fs::path& output) {
   if (extension == ".png") return Format::png;
   if (extension == ".mp4") return Format::mp4;
   if (extension == ".webm") return Format::webm;
+  if (extension == ".html") return Format::html;
   return Format::unknown;
 }
 
@@ -51,6 +53,8 @@ OutputKind output_kind(Format format) {
       return OutputKind::mp4;
     case Format::webm:
       return OutputKind::webm;
+    case Format::html:
+      return OutputKind::html;
     default:
       return OutputKind::png;
   }
@@ -277,7 +281,7 @@ int run_export(const ExportOptions& given) {
   const auto start = std::chrono::steady_clock::now();
   ExportOptions options = given;
   if (options.output.empty() == options.frames.empty()) {
-    return fail("export takes either -o OUT.gif|OUT.png|OUT.mp4|OUT.webm or --frames DIR",
+    return fail("export takes either -o OUT.gif|OUT.png|OUT.mp4|OUT.webm|OUT.html or --frames DIR",
                 exit_usage);
   }
   const bool to_stdout = is_standard_stream(options.output);
@@ -293,7 +297,8 @@ int run_export(const ExportOptions& given) {
                             ? (to_stdout ? Format::png : format_of(options.output))
                             : Format::frames;
   if (format == Format::unknown) {
-    return fail(options.output + ": the output must end in .gif, .png, .mp4 or .webm", exit_usage);
+    return fail(options.output + ": the output must end in .gif, .png, .mp4, .webm or .html",
+                exit_usage);
   }
   if (format != Format::frames && !to_stdout) {
     if (const auto refusal = refused_output(options.output, output_kind(format), {options.video})) {
@@ -322,6 +327,14 @@ int run_export(const ExportOptions& given) {
     case Format::frames:
       status = export_frames(options, done);
       break;
+    case Format::html: {
+      HtmlExport page;
+      status = export_html_player(options, fps, page);
+      done.frames = page.frames;
+      done.width = page.width;
+      done.height = page.height;
+      break;
+    }
     default:
       status = export_ffmpeg(options, fps, done);
       break;

@@ -37,11 +37,12 @@ struct KindNames {
   std::string_view extension;  // any letter case; empty: any but the binary ones below
 };
 
-constexpr std::array<KindNames, 9> kind_names = {{
+constexpr std::array<KindNames, 10> kind_names = {{
     {OutputKind::png, "a PNG picture", ".png"},
     {OutputKind::gif, "a GIF picture", ".gif"},
     {OutputKind::mp4, "an MP4 video", ".mp4"},
     {OutputKind::webm, "a WebM video", ".webm"},
+    {OutputKind::html, "a web page", ".html"},
     {OutputKind::video, "a video file", ".VDO"},
     {OutputKind::document_text, "the text of a document", ""},
     {OutputKind::object, "an object document", ".WBJ"},

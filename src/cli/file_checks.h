@@ -18,7 +18,7 @@
 namespace korvand::cli {
 
 // The kinds of file the subcommands write, each with the extensions its name may end in.
-enum class OutputKind { png, gif, mp4, webm, video, document_text, object, animation, frame };
+enum class OutputKind { png, gif, mp4, webm, html, video, document_text, object, animation, frame };
 
 // Why an output is not written, with the exit status that says it: 2 for an output the command
 // line should not have named, 1 for one whose directory is missing, as for any file that cannot

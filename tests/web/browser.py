@@ -22,7 +22,7 @@ class Browser:
                 "--no-first-run", "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--disable-extensions", "--mute-audio",
                 "--remote-debugging-pipe", "--user-data-dir=" + self.profile,
-                "--window-size=1400,1100", "about:blank"]
+                "--window-size=1400,1200", "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
 

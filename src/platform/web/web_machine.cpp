@@ -41,6 +41,10 @@ EM_JS(void, show_picture, (const std::uint8_t* rgba, int width, int height), {
   Module.korvand.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 
+// The text screen as a headless snapshot gives it, for the tests' comparisons.
+EM_JS(void, show_cells, (const char* text, const char* attributes),
+      { Module.korvand.showCells(UTF8ToString(text), UTF8ToString(attributes)); });
+
 EM_JS(void, page_tick, (), { Module.korvand.tick(); });
 
 EM_JS(char*, page_clock_option, (), { return allocateUTF8(Module.korvand.clockOption()); });
@@ -110,7 +114,6 @@ bool WebMachine::take_events() {
     switch (kind) {
       case key: {
         const KeyModifiers modifiers{numbers[0] != 0, numbers[1] != 0, numbers[2] != 0};
-        ctrl_held_ = modifiers.ctrl;
         if (auto stroke = map_browser_key(text.data(), modifiers)) keyboard().type(*stroke);
         break;
       }
@@ -154,6 +157,11 @@ void WebMachine::present() {
     rgba_[i * 4 + 3] = 255;
   }
   show_picture(rgba_.data(), image.width, image.height);
+  if (options_.virtual_clock) {
+    const bool text = video().mode == DisplayMode::text;
+    show_cells(text ? headless::text_snapshot(video()).c_str() : "",
+               text ? headless::attribute_snapshot(video()).c_str() : "");
+  }
 }
 
 void WebMachine::wait_for_input(int max_ms) {

@@ -14,8 +14,9 @@
 namespace korvand::platform::web {
 
 struct WebOptions {
-  // Set: a virtual clock starting there, which only the page's advance() moves (the browser
-  // tests, so that the page shows what a key script shows headless).
+  // Set: a virtual clock starting there, which only the page's advance() moves, and the text
+  // screen handed to the page as snapshots give it (the browser tests, so that the page shows
+  // what a key script shows headless).
   std::optional<LocalTime> virtual_clock;
 };
 
