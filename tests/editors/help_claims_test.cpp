@@ -269,6 +269,78 @@ const Claim claims[] = {
      }},
 };
 
+// A value the help gives for an expression.
+struct ValueClaim {
+  const char* text;
+  const char* expression;
+  float value;
+};
+
+const ValueClaim value_claims[] = {
+    {"2+3*4 is 14", "2+3*4", 14.0f},
+    {"2^3^2 is 64", "2^3^2", 64.0f},
+    {"-2^2 is 4", "-2^2", 4.0f},
+    {"2^-1 is 0.5", "2^-1", 0.5f},
+    {"INT(-1.5) is -2", "INT(-1.5)", -2.0f},
+    {"FRAC(-1.25) is 0.75", "FRAC(-1.25)", 0.75f},
+    {"GROUP(37) is 2", "GROUP(37)", 2.0f},
+    {"SHADE(37) is 5", "SHADE(37)", 5.0f},
+    {"(-2)^3 is -8.", "(-2)^3", -8.0f},
+    {"MOD the sign: 1 above 0, 0 at 0, -1 below 0", "MOD(5) * 100 + MOD(0) * 10 + MOD(-3)", 99.0f},
+};
+
+// A message the help names for a fault, and lines that meet it.
+struct FaultClaim {
+  const char* text;
+  Lines lines;
+  const char* message;
+};
+
+const FaultClaim fault_claims[] = {
+    {"0^0 gives \"zero or negative ^ zero\"", {"R = 0^0"}, "zero or negative ^ zero"},
+    {"(-8)^(1/3) gives \"negative ^ fractional\"", {"R = (-8)^(1/3)"}, "negative ^ fractional"},
+    {"not of a negative: \"Square root negative\"", {"R = SQRT(-1)"}, "Square root negative"},
+    {"LOG base-10 logarithm; above 0, else \"Log zero or negative\"",
+     {"R = LOG 0"},
+     "Log zero or negative"},
+    {"LOGE natural logarithm; above 0, else \"Log zero or negative\"",
+     {"R = LOGE(-1)"},
+     "Log zero or negative"},
+    {"-1 to 1, else \"-1 < asin < 1\"", {"R = ASIN 2"}, "-1 < asin < 1"},
+    {"or \"-1 < acos < 1\"", {"R = ACOS 2"}, "-1 < acos < 1"},
+    {"-90° < x < 90°, else \"-90° < tan < 90°\"", {"R = TAN(100\xF8)"}, "-90\xF8 < tan < 90\xF8"},
+    {"FLOAT takes 1 to 16000 elements (\"Float 1 to 16000 elements\")",
+     {"FLOAT A[16001]"},
+     "Float 1 to 16000 elements"},
+    {"CHAR 1 to 64000 (\"Char 1 to 64000 elements\")",
+     {"CHAR S[64001]"},
+     "Char 1 to 64000 elements"},
+    {"An index below 0 or beyond the end: \"Array index out of range\"",
+     {"FLOAT A[10]", "A[10] = 1"},
+     "Array index out of range"},
+    {"an array used before FLOAT or CHAR: \"Array not dimensioned\"",
+     {"A[1] = 1"},
+     "Array not dimensioned"},
+};
+
+TEST(HelpClaims, ValuesAndFaultsOfTheLanguage) {
+  const std::string help = help_words();
+  for (const ValueClaim& claim : value_claims) {
+    SCOPED_TRACE(claim.text);
+    EXPECT_NE(help.find(claim.text), std::string::npos) << "the help no longer says it";
+    PartFixture part;
+    part.run({std::string("RESULT = ") + claim.expression});
+    EXPECT_FLOAT_EQ(part.global("RESULT"), claim.value);
+  }
+  for (const FaultClaim& claim : fault_claims) {
+    SCOPED_TRACE(claim.text);
+    EXPECT_NE(help.find(claim.text), std::string::npos) << "the help no longer says it";
+    EXPECT_EQ(run_part(claim.lines).message, claim.message);
+  }
+  // The element counts themselves are taken.
+  EXPECT_TRUE(run_part({"FLOAT A[16000]", "CHAR S[64000]", "FLOAT B[1]"}).finished);
+}
+
 TEST(HelpClaims, EachClaimStandsInTheHelpAndHoldsInTheProgram) {
   const std::string help = help_words();
   for (const Claim& claim : claims) {
