@@ -1,5 +1,7 @@
 #include "documents/document_checks.h"
 
+#include <algorithm>
+#include <cctype>
 #include <system_error>
 
 #include "language/syntax.h"
@@ -32,7 +34,42 @@ bool object_file_exists(const fs::path& directory, const std::string& name) {
   return fs::is_regular_file(platform::find_file(directory, name + ".WBJ"), ec);
 }
 
+bool same_letters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
 }  // namespace
+
+std::optional<NameFault> file_name_fault(std::string_view name, std::string_view extension) {
+  if (name.empty()) return NameFault{1, "a file name is needed"};
+  if (name == "." || name == "..") return NameFault{1, "a file name, not a folder"};
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c == '/' || c == '\\' || c == ':') {
+      return NameFault{i + 1, "a plain file name, without \"" + std::string(1, name[i]) +
+                                  "\": the file goes beside the document"};
+    }
+    if (c == '.' && !extension.empty() && same_letters(name.substr(i + 1), extension)) {
+      return NameFault{
+          i + 1, "the name without \"." + std::string(extension) + "\", which is added to it"};
+    }
+    if (c == '.') {
+      return NameFault{i + 1, "a name without \".\" or an extension: the extension is added"};
+    }
+    if (c < 0x20 || c == 0x7f || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+        c == '|') {
+      return NameFault{i + 1, "a character that a file name cannot hold"};
+    }
+  }
+  if (name.size() > max_file_name) {
+    return NameFault{max_file_name + 1, "at most " + std::to_string(max_file_name) +
+                                            " characters, as the file names are"};
+  }
+  return std::nullopt;
+}
 
 DocumentCheck check_object_document(ObjectDocument& document, platform::BreakChannel* channel) {
   namespace code = object_check;

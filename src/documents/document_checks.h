@@ -7,13 +7,29 @@
 // The line checks tokenise the lines in place, as the run will: letters that the tokenizer
 // upper-cases (single-letter variables, strings, matched names) change in the document.
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "documents/documents.h"
 #include "platform/break_channel.h"
 
 namespace korvand::documents {
+
+// The names a document gives its files (the video, an animation's objects) are plain file names
+// in the document's folder, without their extension: 1 to max_file_name characters, no folder
+// separator, drive, dot or wildcard. A name that is more would reach outside the folder or make
+// a file the editors cannot name.
+inline constexpr std::size_t max_file_name = 8;
+struct NameFault {
+  std::size_t column = 1;  // from 1, in the name, where the fault begins
+  std::string reason;
+};
+// Nothing when the name is one; an empty name is refused as well. extension: the one the file
+// takes ("VDO"), which a name must not repeat.
+std::optional<NameFault> file_name_fault(std::string_view name, std::string_view extension = {});
 
 struct DocumentCheck {
   int code = 0;         // 0: the document may run

@@ -30,6 +30,22 @@ bool read_document(const fs::path& path, Document& document, std::string& error,
 
 }  // namespace
 
+ObjectSource find_object_source(const fs::path& directory, std::string_view name) {
+  const std::string binary_name = std::string(name) + "." + std::string(object_extension);
+  const fs::path binary = directory / binary_name;
+  const fs::path text = directory / (binary_name + ".txt");
+  std::error_code ec;
+  const bool has_binary = fs::is_regular_file(binary, ec);
+  const bool has_text = fs::is_regular_file(text, ec);
+  if (!has_text) return {has_binary ? binary : fs::path(), false, false};
+  if (!has_binary) return {text, true, false};
+  const auto binary_time = fs::last_write_time(binary, ec);
+  if (ec) return {binary, false, false};
+  const auto text_time = fs::last_write_time(text, ec);
+  if (ec || text_time <= binary_time) return {binary, false, false};
+  return {text, true, true};
+}
+
 fs::path document_path(const fs::path& directory, std::string_view name,
                        std::string_view extension) {
   std::string file(name);

@@ -18,6 +18,16 @@ inline constexpr std::string_view frame_extension = "WVF";
 std::filesystem::path document_path(const std::filesystem::path& directory, std::string_view name,
                                     std::string_view extension);
 
+// The file an animation's object is read from: NAME.WBJ in directory, or its text form
+// NAME.WBJ.txt where that is what the user edits: when there is no NAME.WBJ, or the text was
+// saved after it. The names match exactly, as the compile opens them.
+struct ObjectSource {
+  std::filesystem::path path;  // empty when neither file is there
+  bool text = false;           // path is the text form
+  bool newer_text = false;     // ... and a NAME.WBJ is there too, older
+};
+ObjectSource find_object_source(const std::filesystem::path& directory, std::string_view name);
+
 // Read the file at path into the document. False, with the document left as it was, when the
 // file cannot be read or is refused (error says why, in a few words without the path).
 bool read_object_file(const std::filesystem::path& path, ObjectDocument& document,

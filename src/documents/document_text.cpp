@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <utility>
 
 #include "documents/documents.h"
@@ -237,14 +238,14 @@ struct Section {
 
 class TextReader {
  public:
-  explicit TextReader(std::string_view text) : text_(text) {}
+  explicit TextReader(std::string_view text) : text_(text) {
+    if (text_.starts_with(byte_order_mark)) position_ = byte_order_mark.size();
+  }
 
-  bool read(DocumentKind& kind, std::vector<std::uint8_t>& bytes, int& error_line,
-            std::string& error, TextMap* map) {
+  bool read(DocumentKind& kind, std::vector<std::uint8_t>& bytes, TextError& error, TextMap* map) {
     const bool ok = read_all(kind, bytes);
     if (!ok) {
-      error_line = line_number_;
-      error = error_;
+      error = {line_number_, error_column_, error_};
     } else if (map != nullptr) {
       *map = std::move(map_);
     }
@@ -255,6 +256,11 @@ class TextReader {
   bool fail(std::string message) {
     error_ = std::move(message);
     return false;
+  }
+  // A fault in the value of the line being read, at the value's character index (from 0).
+  bool fail_in_value(std::size_t index, std::string message) {
+    error_column_ = value_field_.column + static_cast<int>(index);
+    return fail(std::move(message));
   }
 
   bool next_line(std::string_view& line) {
@@ -271,6 +277,7 @@ class TextReader {
     std::string_view line;
     while (next_line(line)) {
       if (line.empty() || line[0] == '#') continue;
+      header_line_ = line_number_;
       for (const auto candidate :
            {DocumentKind::object, DocumentKind::animation, DocumentKind::frame}) {
         if (line == std::string(header_prefix) + std::string(kind_word(candidate)) +
@@ -300,6 +307,11 @@ class TextReader {
     }
     ++line_number_;
     if (!finish_data()) return false;
+    if (kind_ == DocumentKind::animation && field_lines_.count(std::string(frames_key)) == 0) {
+      line_number_ = header_line_;
+      return fail("no \"" + std::string(frames_key) +
+                  ":\" line: an animation says how many frames it has");
+    }
     return assemble(bytes);
   }
 
@@ -334,12 +346,22 @@ class TextReader {
       return true;
     }
     std::string text;
-    if (!utf8_to_bytes(value, text)) return fail("a character that code page 437 lacks");
+    if (!utf8_to_bytes(value, text))
+      return fail_in_value(0, "a character that code page 437 lacks");
     if (text.size() > N - 1 || text.find('\0') != std::string::npos) {
-      return fail(std::string(key) + ": at most " + std::to_string(N - 1) + " characters");
+      return fail_in_value(std::min(text.size(), N - 1),
+                           std::string(key) + ": at most " + std::to_string(N - 1) + " characters");
     }
     set_field(field, text);
     return true;
+  }
+
+  // A field said once: a second line of it would silently take the place of the first.
+  bool once(std::string_view key) {
+    const auto [at, first] = field_lines_.emplace(std::string(key), line_number_);
+    if (first) return true;
+    return fail("a second \"" + std::string(key) + ":\" line; the first is line " +
+                std::to_string(at->second));
   }
 
   bool lines_section(DetailText& lines, std::size_t capacity, std::string_view key, bool& seen,
@@ -438,20 +460,26 @@ class TextReader {
   }
 
   bool animation_keyword(std::string_view key, std::string_view value, bool raw) {
-    if (key == "video") return field(animation_.output_name, key, value, raw);
+    if (key == "video") {
+      map_.video = value_field_;
+      return once(key) && field(animation_.output_name, key, value, raw);
+    }
     if (key == start_time_key) {
       map_.start_time = value_field_;
-      return field(animation_.start_time, key, value, raw);
+      return once(key) && field(animation_.start_time, key, value, raw);
     }
     if (key == time_increment_key) {
       map_.time_increment = value_field_;
-      return field(animation_.time_increment, key, value, raw);
+      return once(key) && field(animation_.time_increment, key, value, raw);
     }
     if (key == frames_key) {
       map_.frame_count = value_field_;
-      return field(animation_.frame_count, key, value, raw);
+      return once(key) && field(animation_.frame_count, key, value, raw);
     }
-    if (key == "object") return group<max_objects>(animation_.objects, key, value, raw);
+    if (key == "object") {
+      map_.group_names.push_back(value_field_);
+      return group<max_objects>(animation_.objects, key, value, raw);
+    }
     if (key == "camera") {
       return lines_section(animation_.camera_lines, max_camera_lines, key, seen_camera_, value);
     }
@@ -531,6 +559,9 @@ class TextReader {
   std::string_view text_;
   std::size_t position_ = 0;
   int line_number_ = 0;
+  int header_line_ = 1;
+  int error_column_ = 1;
+  std::map<std::string, int> field_lines_;  // the line of each field said once
   std::string error_;
   DocumentKind kind_ = DocumentKind::object;
 
@@ -609,8 +640,19 @@ bool document_to_text(DocumentKind kind, std::span<const std::uint8_t> bytes, st
 }
 
 bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
+                        TextError& error, TextMap* map) {
+  return TextReader(text).read(kind, bytes, error, map);
+}
+
+bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
                         int& error_line, std::string& error, TextMap* map) {
-  return TextReader(text).read(kind, bytes, error_line, error, map);
+  TextError fault;
+  const bool read = document_from_text(text, kind, bytes, fault, map);
+  if (!read) {
+    error_line = fault.line;
+    error = fault.message;
+  }
+  return read;
 }
 
 TextPosition text_position(const TextMap& map, SectionKind section, std::size_t group,

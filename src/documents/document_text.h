@@ -58,6 +58,8 @@ struct TextMap {
   std::vector<std::vector<TextLine>> groups;  // the detail lines of each part or object entry
   std::vector<TextLine> action, camera, light, details;
   TextField start_time, time_increment, frame_count;  // an animation's time details
+  TextField video;                                    // an animation's video name
+  std::vector<TextField> group_names;                 // the name of each object entry
 };
 
 // The sections of a document that hold detail lines.
@@ -74,9 +76,22 @@ struct TextPosition {
 TextPosition text_position(const TextMap& map, SectionKind section, std::size_t group,
                            std::size_t line, std::size_t column);
 
-// The file bytes a text describes, and its kind. False with the text's line (from 1) and what is
-// wrong there when it cannot be read. The map, when given, is filled for a text that is read.
+// Where a text cannot be read, and why.
+struct TextError {
+  int line = 0;    // from 1
+  int column = 1;  // from 1, in characters
+  std::string message;
+};
+
+// The file bytes a text describes, and its kind. False with the text's line and column and what
+// is wrong there when it cannot be read. The map, when given, is filled for a text that is read.
+// A leading UTF-8 byte-order mark is passed over.
+bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
+                        TextError& error, TextMap* map = nullptr);
 bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
                         int& error_line, std::string& error, TextMap* map = nullptr);
+
+// The UTF-8 byte-order mark some editors put before a text.
+inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 }  // namespace korvand::documents

@@ -98,7 +98,8 @@ bool every_object(const AnimationJob& job, const std::filesystem::path& work, Ac
     const CompileEntry& entry = job.objects[index];
     if (!action_ok(entry.action_lines)) return false;
     platform::QuietChannel channel;
-    const std::optional<RunObject> object = load_compile_object(entry.name, work, channel);
+    const std::optional<RunObject> object =
+        load_compile_object(entry.name, work, channel, &job.given_objects);
     if (!object || channel.key_waiting()) return false;
     for (const ObjectPart& part : object->parts) {
       if (!part_ok(part.lines)) return false;
@@ -132,6 +133,8 @@ class RecordingChannel : public platform::BreakChannel {
 
 std::optional<RunObject> ObjectFiles::load(const std::string& name,
                                            platform::BreakChannel& channel) {
+  if (given_ != nullptr && given_->count(name) > 0)
+    return load_compile_object(name, work_, channel, given_);
   const platform::FileStamp stamp = platform::file_stamp(work_ / (name + ".WBJ"));
   if (stamp.regular) {
     const std::lock_guard lock(mutex_);

@@ -24,7 +24,9 @@ namespace korvand::runners::detail {
 // time. Safe to share between the threads of a compile.
 class ObjectFiles {
  public:
-  explicit ObjectFiles(std::filesystem::path work) : work_(std::move(work)) {}
+  // given: objects given as bytes instead of their files; none when null.
+  explicit ObjectFiles(std::filesystem::path work, const GivenObjects* given = nullptr)
+      : work_(std::move(work)), given_(given) {}
   // As load_compile_object in the work directory.
   std::optional<RunObject> load(const std::string& name, platform::BreakChannel& channel);
 
@@ -34,6 +36,7 @@ class ObjectFiles {
     RunObject object;
   };
   std::filesystem::path work_;
+  const GivenObjects* given_;
   std::mutex mutex_;
   std::map<std::string, Kept> kept_;
 };

@@ -52,7 +52,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
   const std::uint64_t started = hooks.milliseconds ? hooks.milliseconds() : 0;
   CompileOutcome outcome;
   outcome.total = start.total;
-  detail::ObjectFiles objects(directories.work);
+  detail::ObjectFiles objects(directories.work, &job.given_objects);
   video::VideoAppender video(directories.video / video_file_name(job.video_name), job.chart);
   const detail::CompileWork work{job, objects, video, directories, hooks};
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,13 +54,18 @@ bool save_compile_state(const language::AnimationGlobals& globals, const VideoNa
 void load_compile_state(language::AnimationGlobals& globals, const VideoNameField& video_name,
                         const std::filesystem::path& directory, platform::BreakChannel& channel);
 
-// name + ".WBJ" of directory, its parts only, every part line checked: a missing file raises
-// code 20 and gives nothing; a file that ends inside its parts code 21 and nothing, explained
-// ("MOON.WBJ: the file ends in part 3") on the channel first; each wrong
-// line raises code 26 (the object is still given). The object's name is the file name.
+// Object files given as their bytes, by entry name, instead of read from the work directory:
+// the command line's objects made from their text forms.
+using GivenObjects = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
+
+// name + ".WBJ" of directory (or the bytes given for name), its parts only, every part line
+// checked: a missing file raises code 20 and gives nothing; a file that ends inside its parts
+// code 21 and nothing, explained ("MOON.WBJ: the file ends in part 3") on the channel first;
+// each wrong line raises code 26 (the object is still given). The object's name is the file name.
 std::optional<RunObject> load_compile_object(std::string_view name,
                                              const std::filesystem::path& directory,
-                                             platform::BreakChannel& channel);
+                                             platform::BreakChannel& channel,
+                                             const GivenObjects* given = nullptr);
 
 // An object of the animation: the object file's name and the action details that drive it.
 struct CompileEntry {
@@ -77,6 +83,7 @@ struct AnimationJob {
   int frames = 0;
   video::Palette chart{};
   std::vector<GlobalPreset> globals;  // defined before frame 0
+  GivenObjects given_objects;         // read instead of their files
 };
 
 struct CompileDirectories {

@@ -161,17 +161,23 @@ bool read_parts(std::span<const std::uint8_t> bytes, RunObject& object, std::str
 
 std::optional<RunObject> load_compile_object(std::string_view name,
                                              const std::filesystem::path& directory,
-                                             platform::BreakChannel& channel) {
+                                             platform::BreakChannel& channel,
+                                             const GivenObjects* given) {
   const std::string file_name = std::string(name) + ".WBJ";
   const std::filesystem::path path = directory / file_name;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    channel.raise(compile_code::file_not_found);
-    return std::nullopt;
+  const auto found = given != nullptr ? given->find(name) : GivenObjects::const_iterator{};
+  std::vector<std::uint8_t> bytes;
+  if (given != nullptr && found != given->end()) {
+    bytes = found->second;
+  } else {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+      channel.raise(compile_code::file_not_found);
+      return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
   RunObject object;
   object.name = file_name;
   if (std::string fault; !read_parts(bytes, object, fault)) {

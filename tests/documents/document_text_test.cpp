@@ -255,6 +255,40 @@ TEST(DocumentText, StructuralFaultsNameTheirLine) {
   }
 }
 
+// What the reader once took silently (a default, the last of two values) is a fault at its line
+// and column; a byte-order mark before the header is passed over.
+TEST(DocumentText, FieldsSaidOnceAndGiven) {
+  const std::string animation = "korvand animation document\n";
+  const struct {
+    std::string text;
+    int line, column;
+    std::string message;  // empty: the text is read
+  } cases[] = {
+      {animation + "video: A\n", 1, 1, "no \"frames:\" line"},
+      {"# notes\n" + animation + "video: A\n", 2, 1, "no \"frames:\" line"},
+      {animation + "frames: 2\nframes: 3\n", 3, 1,
+       "a second \"frames:\" line; the first is line 2"},
+      {animation + "video: A\nframes: 1\nvideo: B\n", 4, 1, "a second \"video:\" line"},
+      {animation + "frames: 1\nstart time: 0\nstart time: 1\n", 4, 1, "a second \"start time:\""},
+      {"korvand object document\ndescription: " + std::string(48, 'x') + "\n", 2, 61,
+       "at most 47 characters"},
+      {"\xEF\xBB\xBF" + animation + "frames: 1\n", 0, 0, ""},
+      {"\xEF\xBB\xBFkorvand frame document\n", 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    DocumentKind kind{};
+    Bytes bytes;
+    TextError error;
+    const bool read = document_from_text(c.text, kind, bytes, error);
+    EXPECT_EQ(read, c.message.empty()) << error.message;
+    if (read) continue;
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_EQ(error.column, c.column);
+    EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
+  }
+}
+
 // Comments, blank lines and hex lines between: each detail line keeps its own text line, and a
 // column of the document line lands on the same character in the text.
 TEST(DocumentText, DetailLinesKnowTheirPlaceInTheText) {
@@ -269,7 +303,8 @@ TEST(DocumentText, DetailLinesKnowTheirPlaceInTheText) {
       "# the second ball moves\n"
       "|   SHIFT X, 1\n"
       "camera:\n"
-      "| POSITION 0, 0, -10\n";
+      "| POSITION 0, 0, -10\n"
+      "frames: 1\n";
   DocumentKind kind{};
   Bytes bytes;
   int line = 0;
