@@ -1,11 +1,13 @@
 // korvand check FILE...: the documents' checks, and every faulty detail line with where and why.
-// An animation's check takes in the object files it names, as its compile does.
+// An animation's check takes in what the compile reads of the objects it names: their parts.
 
 #include <iostream>
 #include <set>
 
+#include "cli/animation_input.h"
 #include "cli/commands.h"
 #include "cli/document_places.h"
+#include "cli/faults.h"
 #include "cli/file_checks.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
@@ -34,10 +36,15 @@ struct SectionLines {
   LineCheck check;
 };
 
+Fault at_place(Fault place, std::string message) {
+  place.message = std::move(message);
+  return place;
+}
+
 // Reports each faulty line of a section and leaves it blank, so that the document checks that
 // follow find only what is wrong beyond single lines.
-bool check_section(const SourceDocument& source, const std::vector<DetailGroup>& groups,
-                   const SectionLines& section) {
+bool check_section(FaultReport& report, const SourceDocument& source,
+                   const std::vector<DetailGroup>& groups, const SectionLines& section) {
   bool clean = true;
   for (std::size_t k = 0; k < section.lines.size(); ++k) {
     std::string text = section.lines[k];
@@ -45,10 +52,10 @@ bool check_section(const SourceDocument& source, const std::vector<DetailGroup>&
     if (verdict.errors == 0) continue;
     clean = false;
     const LineRef at{section.section, section.group, k, verdict.first_fault.column};
-    std::cerr << line_place(source, groups, at) << " "
-              << platform::cp437_to_utf8(
-                     language::describe_fault(section.lines[k], verdict.first_fault))
-              << section_note(source, groups, at) << "\n";
+    report.add(at_place(
+        line_place(source, groups, at),
+        platform::cp437_to_utf8(language::describe_fault(section.lines[k], verdict.first_fault)) +
+            section_note(source, groups, at)));
     section.lines[k].clear();
   }
   return clean;
@@ -61,64 +68,153 @@ std::size_t taking_part(const std::vector<DetailGroup>& groups) {
   return n;
 }
 
-bool report_finding(const SourceDocument& source, const documents::DocumentCheck& finding) {
+bool report_finding(FaultReport& report, const SourceDocument& source,
+                    const documents::DocumentCheck& finding) {
   if (finding.code == 0) return true;
-  std::cerr << source.path.string() << ": " << platform::cp437_to_utf8(finding.message) << "\n";
+  report.add(at_place(fault_in(source.path.string()), platform::cp437_to_utf8(finding.message)));
   return false;
 }
 
-bool check_object(const SourceDocument& source, documents::ObjectDocument& document) {
+bool check_object(FaultReport& report, const SourceDocument& source,
+                  documents::ObjectDocument& document) {
   const auto& groups = document.parts;
   bool clean = true;
   for (std::size_t i = 0; i < taking_part(groups); ++i) {
     clean &= check_section(
-        source, groups,
+        report, source, groups,
         {SectionKind::group, i, document.parts[i].lines, language::check_object_part_line});
   }
-  clean &= check_section(
-      source, groups, {SectionKind::action, 0, document.action_lines, language::check_action_line});
-  clean &= check_section(
-      source, groups, {SectionKind::camera, 0, document.camera_lines, language::check_camera_line});
-  clean &= check_section(source, groups,
+  clean &=
+      check_section(report, source, groups,
+                    {SectionKind::action, 0, document.action_lines, language::check_action_line});
+  clean &=
+      check_section(report, source, groups,
+                    {SectionKind::camera, 0, document.camera_lines, language::check_camera_line});
+  clean &= check_section(report, source, groups,
                          {SectionKind::light, 0, document.light_lines, language::check_light_line});
-  return report_finding(source, documents::check_object_document(document)) && clean;
+  return report_finding(report, source, documents::check_object_document(document)) && clean;
 }
 
-bool check_file(const fs::path& path);
+// A name that is no plain file name: at its character in a text form, else named in the message.
+Fault name_fault(const SourceDocument& source, const documents::TextField& at, std::string_view key,
+                 const std::string& name, const documents::NameFault& fault) {
+  Fault told = fault_in(source.path.string());
+  if (at.line > 0) {
+    told.line = at.line;
+    told.column = at.column + static_cast<int>(fault.column) - 1;
+    told.message = std::string(key) + ": " + fault.reason;
+  } else {
+    told.message = std::string(key) + " \"" + platform::cp437_to_utf8(name) + "\": " + fault.reason;
+  }
+  return told;
+}
 
 fs::path shown_path(const fs::path& directory, const fs::path& name) {
   return directory == "." ? name : directory / name;
 }
 
-// The object file of each entry, where the compile will look for it, checked in its turn.
-bool check_object_files(const SourceDocument& source, const documents::AnimationDocument& document,
-                        const fs::path& directory) {
+// Keeps the explanation of a file that the compile could not read.
+class LoadChannel : public platform::BreakChannel {
+ public:
+  void raise(int code) override {
+    if (code_ == 0) code_ = code;
+  }
+  bool key_waiting() override { return code_ != 0; }
+  void explain(std::string_view text) override { explanation_ = text; }
+  int code() const { return code_; }
+  const std::string& explanation() const { return explanation_; }
+
+ private:
+  int code_ = 0;
+  std::string explanation_;
+};
+
+// What the compile reads of an object file, checked: its parts, every line of each.
+bool check_object_parts(FaultReport& report, const SourceDocument& object,
+                        const fs::path& directory, const std::string& name,
+                        runners::GivenObjects& given) {
+  if (object.map) given[name] = object.bytes;
+  LoadChannel channel;
+  const auto loaded = runners::load_compile_object(name, directory, channel, &given);
+  if (!loaded) {
+    const std::string why = channel.explanation();
+    const std::size_t colon = why.find(": ");
+    report.add(at_place(fault_in(object.path.string()), colon == std::string::npos
+                                                            ? std::string("cannot be read")
+                                                            : why.substr(colon + 2)));
+    return false;
+  }
+  std::vector<DetailGroup> groups(loaded->parts.size());
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    documents::set_field(groups[i].name, loaded->parts[i].name);
+  }
+  bool clean = true;
+  for (std::size_t i = 0; i < loaded->parts.size(); ++i) {
+    DetailText lines = loaded->parts[i].lines;
+    clean &= check_section(report, object, groups,
+                           {SectionKind::group, i, lines, language::check_object_part_line});
+  }
+  return clean;
+}
+
+// The object file of each entry, where the compile will look for it, checked for what the
+// compile reads of it.
+bool check_object_files(FaultReport& report, const SourceDocument& source,
+                        const documents::AnimationDocument& document, const fs::path& directory,
+                        runners::GivenObjects& given) {
   bool clean = true;
   std::set<std::string> seen;
   for (std::size_t i = 0; i < taking_part(document.objects); ++i) {
-    const std::string name = documents::field_text(document.objects[i].name) + ".WBJ";
+    const std::string name = documents::field_text(document.objects[i].name);
     if (!seen.insert(name).second) continue;
-    const fs::path path = directory / name;
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec)) {
-      clean &= check_file(shown_path(directory, name));
+    if (const auto fault = documents::file_name_fault(name, documents::object_extension)) {
+      clean = false;
+      const documents::TextField at = source.map && i < source.map->group_names.size()
+                                          ? source.map->group_names[i]
+                                          : documents::TextField{};
+      report.add(name_fault(source, at, "object", name, *fault));
       continue;
     }
-    clean = false;
-    std::cerr << group_place(source, document.objects, i) << " " << name << " not found beside "
-              << source.path.filename().string();
-    const fs::path other = platform::find_file(directory, name);
-    if (fs::is_regular_file(other, ec)) {
-      std::cerr << " (" << other.filename().string() << " is there: the name must match in case)";
+    const std::string file = name + ".WBJ";
+    const documents::ObjectSource found = documents::find_object_source(directory, name);
+    if (found.path.empty()) {
+      clean = false;
+      std::string message =
+          platform::cp437_to_utf8(file) + " not found beside " + source.path.filename().string();
+      std::error_code ec;
+      const fs::path other = platform::find_file(directory, file);
+      if (fs::is_regular_file(other, ec)) {
+        message += " (" + other.filename().string() + " is there: the name must match in case)";
+      }
+      report.add(at_place(group_place(source, document.objects, i), message));
+      continue;
     }
-    std::cerr << "\n";
+    const fs::path shown = shown_path(directory, found.path.filename());
+    SourceDocument object;
+    if (Fault fault; !read_source(shown, object, fault)) {
+      clean = false;
+      report.add(fault);
+      continue;
+    }
+    if (object.kind != DocumentKind::object) {
+      clean = false;
+      report.add(at_place(fault_in(shown.string()), "not an object document"));
+      continue;
+    }
+    if (found.text) {
+      report.add(fault_in(shown.string(),
+                          std::string("used for ") + file +
+                              (found.newer_text ? ", saved after it" : ", which is not there"),
+                          Severity::note));
+    }
+    clean &= check_object_parts(report, object, directory, name, given);
   }
   return clean;
 }
 
 // The time details, each at its value in a text form.
-bool check_time_details(const SourceDocument& source, const documents::AnimationDocument& document,
-                        bool& frames_told) {
+bool check_time_details(FaultReport& report, const SourceDocument& source,
+                        const documents::AnimationDocument& document, bool& frames_told) {
   struct Field {
     documents::TimeDetail field;
     std::string_view key;    // in the text form
@@ -142,105 +238,162 @@ bool check_time_details(const SourceDocument& source, const documents::Animation
     if (!fault) continue;
     clean = false;
     if (field.field == documents::TimeDetail::frame_count) frames_told = true;
-    std::cerr << source.path.string() << ":";
+    Fault told = fault_in(source.path.string());
     if (field.place.line > 0) {
-      std::cerr << field.place.line << ":"
-                << field.place.column + static_cast<int>(fault->column) - 1 << ": " << field.key;
+      told.line = field.place.line;
+      told.column = field.place.column + static_cast<int>(fault->column) - 1;
+      told.message = std::string(field.key) + ": ";
     } else {
-      std::cerr << " " << field.label;
+      told.where = std::string(field.label);
     }
-    std::cerr << ": " << platform::cp437_to_utf8(fault->reason + fault->examples) << "\n";
+    told.message += platform::cp437_to_utf8(fault->reason + fault->examples);
+    report.add(told);
   }
   return clean;
 }
 
-bool check_animation(const SourceDocument& source, documents::AnimationDocument& document,
-                     const fs::path& directory) {
+// The video's name: the file the compile writes beside the animation.
+bool check_video_name(FaultReport& report, const SourceDocument& source,
+                      const documents::AnimationDocument& document) {
+  const std::string name = documents::field_text(document.output_name);
+  if (name.empty()) return true;  // the compile names it NAMELESS
+  const auto fault = documents::file_name_fault(name, "VDO");
+  if (!fault) return true;
+  report.add(name_fault(source, source.map ? source.map->video : documents::TextField{}, "video",
+                        name, *fault));
+  return false;
+}
+
+bool check_animation(FaultReport& report, const SourceDocument& source,
+                     documents::AnimationDocument& document, const fs::path& directory,
+                     runners::GivenObjects* given) {
   const auto& groups = document.objects;
-  bool clean = true;
+  bool clean = check_video_name(report, source, document);
   for (std::size_t i = 0; i < taking_part(groups); ++i) {
     clean &= check_section(
-        source, groups,
+        report, source, groups,
         {SectionKind::group, i, document.objects[i].lines, language::check_action_line});
   }
-  clean &= check_section(
-      source, groups, {SectionKind::camera, 0, document.camera_lines, language::check_camera_line});
-  clean &= check_section(source, groups,
+  clean &=
+      check_section(report, source, groups,
+                    {SectionKind::camera, 0, document.camera_lines, language::check_camera_line});
+  clean &= check_section(report, source, groups,
                          {SectionKind::light, 0, document.light_lines, language::check_light_line});
   bool frames_told = false;
-  clean &= check_time_details(source, document, frames_told);
-  clean &= check_object_files(source, document, directory);
+  clean &= check_time_details(report, source, document, frames_told);
+  if (given != nullptr) clean &= check_object_files(report, source, document, directory, *given);
   documents::DocumentCheck finding = documents::check_animation_document(document, directory);
   // Missing object files and the frame count are told above, with where to look.
   if (finding.code == documents::animation_check::file_missing ||
       (frames_told && finding.code == documents::animation_check::frame_count)) {
     finding = {};
   }
-  return report_finding(source, finding) && clean;
+  return report_finding(report, source, finding) && clean;
 }
 
-bool check_frame(const SourceDocument& source, documents::FrameDocument& document) {
-  return check_section(source, {},
+bool check_frame(FaultReport& report, const SourceDocument& source,
+                 documents::FrameDocument& document) {
+  return check_section(report, source, {},
                        {SectionKind::details, 0, document.lines, language::check_frame_line});
 }
 
-bool check_file(const fs::path& given) {
-  if (environment::is_start_file(given)) {
-    const fs::path path = find_document(given);  // korvand.cfg for KORVAND.CFG
-    if (const auto problem = unreadable(path)) {
-      std::cerr << path.string() << ": " << *problem << "\n";
-      return false;
-    }
-    const auto faults = environment::start_file_faults(path).value_or(std::vector<std::string>{});
-    for (const std::string& fault : faults) std::cerr << path.string() << ": " << fault << "\n";
-    return faults.empty();
-  }
-  SourceDocument source;
-  std::string message;
-  if (!read_source(find_document(given), source, message)) {
-    std::cerr << message << "\n";
-    return false;
-  }
-  fs::path directory = source.path.parent_path();
-  if (directory.empty()) directory = ".";
+fs::path directory_of(const SourceDocument& source) {
+  const fs::path directory = source.path.parent_path();
+  return directory.empty() ? fs::path(".") : directory;
+}
+
+// given: where the objects made from text forms go; null: the object files are not checked.
+bool check_source(FaultReport& report, const SourceDocument& source,
+                  documents::AnimationDocument* animation, runners::GivenObjects* given) {
   std::string error;
   switch (source.kind) {
     case DocumentKind::object: {
       documents::ObjectDocument document;
       if (!documents::decode_object_file(source.bytes, document, error)) break;
-      return check_object(source, document);
+      return check_object(report, source, document);
     }
     case DocumentKind::animation: {
       documents::AnimationDocument document;
       if (!documents::decode_animation_file(source.bytes, document, error)) break;
-      return check_animation(source, document, directory);
+      if (animation != nullptr) *animation = document;
+      return check_animation(report, source, document, directory_of(source), given);
     }
     case DocumentKind::frame: {
       documents::FrameDocument document;
       if (!documents::decode_frame_file(source.bytes, document, error)) break;
-      return check_frame(source, document);
+      return check_frame(report, source, document);
     }
   }
-  std::cerr << source.path.string() << ": " << error << "\n";
+  report.add(at_place(fault_in(source.path.string()), error));
   return false;
+}
+
+bool check_file(FaultReport& report, const fs::path& given) {
+  if (environment::is_start_file(given)) {
+    const fs::path path = find_document(given);  // korvand.cfg for KORVAND.CFG
+    if (const auto problem = unreadable(path)) {
+      report.add(at_place(fault_in(path.string()), *problem));
+      return false;
+    }
+    const auto faults = environment::start_file_faults(path).value_or(std::vector<std::string>{});
+    for (const std::string& fault : faults) report.add(at_place(fault_in(path.string()), fault));
+    return faults.empty();
+  }
+  SourceDocument source;
+  Fault fault;
+  if (!read_source(find_document(given), source, fault)) {
+    report.add(fault);
+    return false;
+  }
+  runners::GivenObjects objects;
+  return check_source(report, source, nullptr, &objects);
 }
 
 }  // namespace
 
-int run_check(const std::vector<std::string>& files, bool verbose) {
+int run_check(const std::vector<std::string>& files, bool verbose, bool json) {
+  FaultReport report(json);
   bool clean = true;
   for (const auto& file : files) {
-    const bool found_clean = check_file(file);
+    const bool found_clean = check_file(report, file);
     if (found_clean && verbose) {
       std::cerr << (file == "-" ? std::string("<stdin>") : file) << ": no faults\n";
     }
     clean &= found_clean;
   }
+  if (json) std::cout << report.json_text();
   return clean ? exit_success : exit_failure;
 }
 
 bool report_document_faults(const fs::path& path) {
-  return check_file(path);
+  FaultReport report;
+  return check_file(report, path);
+}
+
+bool report_source_faults(const SourceDocument& source) {
+  FaultReport report;
+  runners::GivenObjects objects;
+  return check_source(report, source, nullptr, &objects);
+}
+
+bool report_import_faults(const SourceDocument& source, bool strict) {
+  FaultReport report(false, !strict);
+  return check_source(report, source, nullptr, nullptr);
+}
+
+bool read_animation_input(const fs::path& path, AnimationInput& input) {
+  FaultReport report;
+  Fault fault;
+  if (!read_source(find_document(path), input.source, fault)) {
+    report.add(fault);
+    return false;
+  }
+  if (input.source.kind != DocumentKind::animation) {
+    report.add(at_place(fault_in(input.source.path.string()), "not an animation document (.WNM)"));
+    return false;
+  }
+  input.object_directory = directory_of(input.source);
+  return check_source(report, input.source, &input.document, &input.objects);
 }
 
 }  // namespace korvand::cli

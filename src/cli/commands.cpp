@@ -114,12 +114,18 @@ Subcommand add_check_command(CLI::App& parent) {
   add_quiet_verbose(app, *quiet, *verbose,
                     "no lines at all: the exit status alone says whether there are faults",
                     "also name each document without faults, on stderr");
+  auto format = std::make_shared<std::string>("text");
+  app->add_option("--format", *format,
+                  "text: each fault a line on stderr; json: all of them as one JSON array on "
+                  "stdout, each with file, line, column, severity, message and suggestion")
+      ->check(CLI::IsMember({"text", "json"}));
   describe(app, "korvand check ORBIT.WNM.txt  (also checks the objects it names)",
-           "a document has faults, one line each: FILE:LINE:COLUMN: reason");
+           "a document has faults, one line each: FILE:LINE:COLUMN: error: reason");
   return {app, [=] {
-            if (!*quiet) return run_check(*files, *verbose);
+            const bool json = *format == "json";
+            if (!*quiet) return run_check(*files, *verbose, json);
             const Muted muted(std::cerr);
-            return run_check(*files, false);
+            return run_check(*files, false, json);
           }};
 }
 
@@ -370,7 +376,8 @@ Subcommand add_doc_command(CLI::App& parent) {
                    "the text; - reads it from standard input (then -o is needed)")
       ->required();
   describe(from_text, "korvand doc import GLOBE.WBJ.txt  (writes GLOBE.WBJ)",
-           "the text has a fault (FILE:LINE: reason) or the document cannot be written");
+           "the text cannot be read (FILE:LINE:COLUMN: error: reason), the document cannot be "
+           "written, or with --strict it has faults");
   describe(app, "korvand doc export GLOBE.WBJ | less", "a document cannot be read or written");
   from_text
       ->add_option("-o,--output", import_options->output,
@@ -379,6 +386,9 @@ Subcommand add_doc_command(CLI::App& parent) {
   add_quiet_verbose(from_text, import_options->quiet, import_options->verbose,
                     "no warnings; errors still go to stderr",
                     "name the document written and its size, on stderr");
+  from_text->add_flag("--strict", import_options->strict,
+                      "make no document when it has faults (they are told as errors); without "
+                      "it they are told as warnings and the document is made");
   return {app, [=] {
             return to_text->parsed() ? run_doc_export(*export_options)
                                      : run_doc_import(*import_options);

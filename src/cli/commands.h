@@ -95,6 +95,7 @@ struct DocOptions {
   std::string output;
   bool quiet = false;    // no warnings
   bool verbose = false;  // what was written, on stderr
+  bool strict = false;   // import: a text whose document has faults makes no document
 };
 
 struct InfoOptions {
@@ -104,10 +105,17 @@ struct InfoOptions {
 };
 
 // verbose: a line on stderr for each document without faults.
-int run_check(const std::vector<std::string>& files, bool verbose = false);
+// json: the faults as one JSON array on stdout instead of lines on stderr.
+int run_check(const std::vector<std::string>& files, bool verbose = false, bool json = false);
 // Tells every faulty line of a document (and of an animation's object files) on stderr as
 // check does; true when it finds none.
 bool report_document_faults(const std::filesystem::path& path);
+struct SourceDocument;
+// The same for a document read already (standard input is read once).
+bool report_source_faults(const SourceDocument& source);
+// The faults of a document made from a text, its own and not those of the files it names: as
+// warnings, or as errors when strict. True when there are none.
+bool report_import_faults(const SourceDocument& source, bool strict);
 int run_display(const DisplayOptions& options);
 int run_frames(const FramesOptions& options);
 int run_info(const InfoOptions& options);
@@ -117,8 +125,10 @@ int run_doc_export(const DocOptions& options);
 int run_doc_import(const DocOptions& options);
 int run_config(const ConfigOptions& options);
 
-// One line on stderr, "korvand: " first; returns status.
+// One line on stderr, "korvand: error: " first; returns status.
 int fail(std::string_view message, int status = exit_failure);
+// "FILE: error: message" on stderr; returns status.
+int fail_in(std::string_view file, std::string_view message, int status = exit_failure);
 
 // Standard output put out: status, or a failure with the system's reason when what was printed
 // could not all be written (a full disk, a closed pipe).

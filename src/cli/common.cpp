@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/faults.h"
 #include "environment/configuration_entries.h"
 #include "platform/files.h"
 #include "startup/program.h"
@@ -10,7 +11,12 @@
 namespace korvand::cli {
 
 int fail(std::string_view message, int status) {
-  std::cerr << "korvand: " << message << "\n";
+  std::cerr << error_text("", message) << "\n";
+  return status;
+}
+
+int fail_in(std::string_view file, std::string_view message, int status) {
+  std::cerr << error_text(file, message) << "\n";
   return status;
 }
 
@@ -41,11 +47,13 @@ bool warn_start_file_faults(const std::filesystem::path& directory) {
     constexpr std::size_t shown = 4;
     const std::string file = path.filename().string();
     for (std::size_t i = 0; i < faults->size() && i < shown; ++i) {
-      std::cerr << "korvand: warning: " << file << ": " << (*faults)[i] << "\n";
+      std::cerr << warning_text(file, (*faults)[i]) << "\n";
     }
     if (faults->size() > shown) {
-      std::cerr << "korvand: warning: " << file << ": " << faults->size() - shown
-                << " faults more (korvand check " << file << " tells them all)\n";
+      std::cerr << warning_text(file, std::to_string(faults->size() - shown) +
+                                          " faults more (korvand check " + file +
+                                          " tells them all)")
+                << "\n";
     }
     sound = sound && faults->empty();
   }

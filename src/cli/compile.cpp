@@ -15,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+#include "cli/animation_input.h"
 #include "cli/commands.h"
 #include "cli/document_input.h"
 #include "cli/document_places.h"
@@ -108,26 +109,20 @@ struct Compile {
   runners::AnimationJob job;
   runners::CompileDirectories directories;
   fs::path video_path;
+  SourceDocument source;  // the animation as read, for the messages of a stop
 };
 
 int prepare(Compile& compile) {
   const CompileRequest& request = compile.request;
   const std::string file = request.animation.string();
-  std::string error;
-  if (!read_animation_document(request.animation, compile.document, error)) {
-    return fail(file + ": " + error);
-  }
-  compile.object_directory = directory_of(request.animation);
-  documents::AnimationDocument checked = compile.document;
-  const documents::DocumentCheck finding =
-      documents::check_animation_document(checked, compile.object_directory);
   // The check also reads the object files, whose faults would otherwise stop the first frame.
-  const bool clean = report_document_faults(request.animation);
-  if (finding.code != 0 || !clean) {
-    if (clean) std::cerr << file << ": " << platform::cp437_to_utf8(finding.message) << "\n";
-    return exit_failure;
-  }
+  AnimationInput input;
+  if (!read_animation_input(request.animation, input)) return exit_failure;
+  compile.document = input.document;
+  compile.source = input.source;
+  compile.object_directory = input.object_directory;
   compile.job = documents::animation_job(compile.document);
+  compile.job.given_objects = std::move(input.objects);
   for (const GlobalDefinition& global : request.globals) {
     compile.job.globals.push_back({global.name, global.value});
   }
@@ -255,9 +250,13 @@ int report(const Compile& compile, const runners::CompileOutcome& outcome,
            (frames_kept + outcome.frames_written > 0 ? " --append" : "");
   };
   if (const auto code = channel.pending()) {
-    const RunPlace place{compile.request.animation, compile.object_directory,
-                         outcome.object_name,       static_cast<std::size_t>(outcome.object_index),
-                         outcome.frame_counter - 1, channel.reason()};
+    const RunPlace place{compile.request.animation,
+                         compile.object_directory,
+                         outcome.object_name,
+                         static_cast<std::size_t>(outcome.object_index),
+                         outcome.frame_counter - 1,
+                         channel.reason(),
+                         &compile.source};
     std::cerr << run_error_message(*code, draw_state, place) << "\n";
     if (compile.request.frame_range) {
       std::cerr << video << ": " << frames_text(outcome.frames_written)
@@ -404,7 +403,7 @@ int compile_animation_file(const CompileRequest& request, const InterruptCount& 
                            const std::function<void(int frame)>& frame_drawn) {
   CompileRequest found = request;  // the animation in any letter case, as the shell may type it
   found.animation = find_document(request.animation);
-  Compile compile{found, {}, {}, {}, {}, {}};
+  Compile compile{found, {}, {}, {}, {}, {}, {}};
   if (const int status = prepare(compile); status != exit_success) return status;
   return run(compile, interrupts, frame_drawn);
 }

@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/document_input.h"
 #include "cli/document_places.h"
+#include "cli/faults.h"
 #include "cli/file_checks.h"
 #include "cli/gif_writer.h"
 #include "cli/interrupt.h"
@@ -46,12 +47,14 @@ runners::DisplayJob display_job(const documents::ObjectDocument& document, std::
 }
 
 int report_break(const InterruptChannel& channel, const language::DrawState& state,
-                 const fs::path& object) {
+                 const SourceDocument& object) {
   if (const auto code = channel.pending()) {
-    std::cerr << run_error_message(*code, state, {object, {}, {}, 0, -1, channel.reason()}) << "\n";
+    std::cerr << run_error_message(*code, state,
+                                   {object.path, {}, {}, 0, -1, channel.reason(), &object})
+              << "\n";
     return exit_failure;
   }
-  std::cerr << run_interrupt_message(state, {object, {}, {}, 0, -1, {}}) << "\n";
+  std::cerr << run_interrupt_message(state, {object.path, {}, {}, 0, -1, {}, &object}) << "\n";
   return exit_interrupted;
 }
 
@@ -73,24 +76,34 @@ bool write_picture(const fs::path& path, const video::VideoFrame& image,
 }  // namespace
 
 int run_display(const DisplayOptions& options) {
-  const fs::path object = find_document(options.object);
-  if (!fs::exists(object)) return fail(missing_document_message(object));
-  documents::ObjectDocument document;
-  std::string error;
-  if (options.store && is_text_form(object)) {
-    return fail(object.string() + ": --store keeps the image in a .WBJ, not in a text form");
-  }
-  if (!read_object_document(object, document, error)) {
-    return fail(object.string() + ": " + error);
-  }
-  documents::set_field(document.name, document_stem(object));
-  documents::ObjectDocument checked = document;
-  const documents::DocumentCheck finding = documents::check_object_document(checked);
-  if (finding.code != 0) {
-    if (report_document_faults(object))
-      std::cerr << object.string() << ": " << platform::cp437_to_utf8(finding.message) << "\n";
+  const bool from_stdin = is_standard_stream(options.object);
+  const fs::path object = from_stdin ? fs::path(options.object) : find_document(options.object);
+  if (!from_stdin && !fs::exists(object)) {
+    std::cerr << missing_document_message(object) << "\n";
     return exit_failure;
   }
+  if (options.store && (from_stdin || is_text_form(object))) {
+    return fail_in(from_stdin ? standard_input_name : object.string(),
+                   "--store keeps the image in a .WBJ, not in a text form");
+  }
+  if (from_stdin && options.picture.empty()) {
+    return fail("display - needs -o PICTURE: standard input has no name to take", exit_usage);
+  }
+  SourceDocument source;
+  if (Fault fault; !read_source(object, source, fault)) {
+    std::cerr << fault_text(with_suggestion(fault)) << "\n";
+    return exit_failure;
+  }
+  documents::ObjectDocument document;
+  std::string error;
+  if (source.kind != documents::DocumentKind::object) {
+    return fail_in(source.path.string(), "not an object document (.WBJ)");
+  }
+  if (!documents::decode_object_file(source.bytes, document, error)) {
+    return fail_in(source.path.string(), error);
+  }
+  documents::set_field(document.name, from_stdin ? std::string("STDIN") : document_stem(object));
+  if (!report_source_faults(source)) return exit_failure;
 
   fs::path picture = options.picture;
   if (picture.empty()) picture = object.parent_path() / (document_stem(object) + ".png");
@@ -119,7 +132,7 @@ int run_display(const DisplayOptions& options) {
   InterruptChannel channel(interrupt_count);
   const runners::DisplayOutcome outcome = runners::display_picture(
       job, runner, environment.draw_state, channel, steady_milliseconds, globals);
-  if (outcome.broken) return report_break(channel, environment.draw_state, object);
+  if (outcome.broken) return report_break(channel, environment.draw_state, source);
 
   if (!write_picture(picture, outcome.image, document.chart, error)) return fail(error);
   if (options.store) {

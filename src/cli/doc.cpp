@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/document_places.h"
+#include "cli/faults.h"
 #include "cli/file_checks.h"
 #include "cli/standard_streams.h"
 #include "documents/document_text.h"
@@ -78,28 +80,28 @@ int run_doc_export(const DocOptions& options) {
   if (is_standard_stream(options.input)) {
     // No extension tells the kind: the one kind the bytes are a document of.
     const auto bytes = read_standard_input(max_input_bytes);
-    if (!bytes) return fail(std::string(standard_input_name) + ": cannot be read");
+    if (!bytes) return fail_in(standard_input_name, "cannot be read");
     const auto kind = stdin_kind(*bytes);
     if (!kind || !documents::document_to_text(*kind, *bytes, text, error)) {
-      return fail(std::string(standard_input_name) + ": not a .WBJ, .WNM or .WVF document");
+      return fail_in(standard_input_name, "not a .WBJ, .WNM or .WVF document");
     }
   } else {
     const auto kind = documents::document_kind(options.input);
     if (!kind) {
-      return fail(
-          options.input + ": not a .WBJ, .WNM or .WVF document" + start_file_note(options.input),
-          exit_usage);
+      return fail_in(options.input,
+                     "not a .WBJ, .WNM or .WVF document" + start_file_note(options.input),
+                     exit_usage);
     }
     if (const auto problem = unreadable(options.input)) {
-      return fail(options.input + ": " + *problem);
+      return fail_in(options.input, *problem);
     }
     const auto bytes = platform::read_file(options.input, max_input_bytes);
-    if (!bytes) return fail(options.input + ": cannot be read");
+    if (!bytes) return fail_in(options.input, "cannot be read");
     if (const auto other = not_a_document(options.input, *bytes)) {
-      return fail(options.input + ": " + *other);
+      return fail_in(options.input, *other);
     }
     if (!documents::document_to_text(*kind, *bytes, text, error)) {
-      return fail(options.input + ": " + error);
+      return fail_in(options.input, error);
     }
   }
   if (options.output.empty() || options.output == "-") {
@@ -125,24 +127,33 @@ int run_doc_import(const DocOptions& options) {
     return fail("doc import - needs -o DOCUMENT: standard input has no name to take", exit_usage);
   }
   if (!from_stdin) {
-    if (const auto problem = unreadable(options.input)) return fail(input + ": " + *problem);
+    if (const auto problem = unreadable(options.input)) return fail_in(input, *problem);
   }
   const auto text = from_stdin ? read_standard_input(max_input_bytes)
                                : platform::read_file(input, max_input_bytes);
-  if (!text) return fail(input + ": cannot be read");
+  if (!text) return fail_in(input, "cannot be read");
   if (const auto other = not_a_document(input, *text, true)) {
-    return fail(input + ": " + *other);
+    return fail_in(input, *other);
   }
-  documents::DocumentKind kind{};
-  std::vector<std::uint8_t> bytes;
-  int line = 0;
-  std::string error;
+  SourceDocument source;
+  source.path = input;
+  documents::TextError fault;
+  documents::TextMap map;
   if (!documents::document_from_text(
-          std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), kind, bytes,
-          line, error)) {
-    std::cerr << input << ":" << line << ": " << error << "\n";
+          std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), source.kind,
+          source.bytes, fault, &map)) {
+    Fault told = fault_in(input, fault.message);
+    told.line = fault.line;
+    told.column = fault.column;
+    std::cerr << fault_text(with_suggestion(told)) << "\n";
     return exit_failure;
   }
+  source.map = std::move(map);
+  const documents::DocumentKind kind = source.kind;
+  const std::vector<std::uint8_t>& bytes = source.bytes;
+  std::string error;
+  // A document with faults is still made, to be mended in the editors; --strict refuses it.
+  if (!report_import_faults(source, options.strict) && options.strict) return exit_failure;
   const fs::path output =
       options.output.empty() ? imported_path(options.input, kind) : fs::path(options.output);
   const auto output_kind = documents::document_kind(output);

@@ -43,11 +43,12 @@ bool bytes_from_text(const fs::path& path, DocumentKind wanted, std::vector<std:
     return false;
   }
   DocumentKind kind{};
-  int line = 0;
+  documents::TextError fault;
   if (!documents::document_from_text(
           std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), kind, bytes,
-          line, error)) {
-    error = "line " + std::to_string(line) + ": " + error;
+          fault)) {
+    error = "line " + std::to_string(fault.line) + ", column " + std::to_string(fault.column) +
+            ": " + fault.message;
     return false;
   }
   if (kind != wanted) {

@@ -5,6 +5,7 @@
 
 #include "cli/file_checks.h"
 #include "cli/standard_streams.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 
 namespace korvand::cli {
@@ -49,9 +50,13 @@ std::string group_label(const std::vector<documents::DetailGroup>& groups, std::
   return same > 1 ? name + "#" + std::to_string(ordinal) : name;
 }
 
-std::string section_label(const std::vector<documents::DetailGroup>& groups, const LineRef& at) {
-  if (at.section != SectionKind::group) return std::string(section_word(at.section));
-  return group_label(groups, at.group);
+// "part BALL", "camera details".
+std::string section_label(DocumentKind kind, const std::vector<documents::DetailGroup>& groups,
+                          const LineRef& at) {
+  if (at.section == SectionKind::details) return "frame details";
+  if (at.section != SectionKind::group) return std::string(section_word(at.section)) + " details";
+  return std::string(group_word(kind)) + " " +
+         platform::cp437_to_utf8(group_label(groups, at.group));
 }
 
 bool is_file(const fs::path& path) {
@@ -65,28 +70,34 @@ fs::path directory_of(const fs::path& path) {
 
 }  // namespace
 
-bool read_source(const fs::path& path, SourceDocument& source, std::string& message) {
+bool read_source(const fs::path& path, SourceDocument& source, Fault& fault) {
   source.path = path;
   std::string file = path.string();
+  fault = fault_in(file);
   std::optional<std::vector<std::uint8_t>> bytes;
   if (is_standard_stream(file)) {
     // A text form; the objects it names are looked for in the current directory.
     source.path = file = std::string(standard_input_name);
+    fault.file = file;
     bytes = read_standard_input(max_input_bytes);
   } else if (!is_file(path)) {
     std::error_code ec;
     const auto problem = fs::exists(path, ec) ? unreadable(path) : std::nullopt;
-    message = problem ? file + ": " + *problem : missing_document_message(path);
+    if (problem) {
+      fault.message = *problem;
+    } else {
+      fault = missing_document_fault(path);
+    }
     return false;
   } else {
     bytes = platform::read_file(path, max_input_bytes);
   }
   if (!bytes) {
-    message = file + ": cannot be read";
+    fault.message = "cannot be read";
     return false;
   }
   if (const auto other = not_a_document(source.path, *bytes)) {
-    message = file + ": " + *other;
+    fault.message = *other;
     return false;
   }
   if (const auto kind = documents::document_kind(source.path)) {
@@ -94,34 +105,42 @@ bool read_source(const fs::path& path, SourceDocument& source, std::string& mess
     source.bytes = *bytes;
     return true;
   }
-  int line = 0;
-  std::string error;
+  documents::TextError error;
   documents::TextMap map;
   if (!documents::document_from_text(
           std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-          source.kind, source.bytes, line, error, &map)) {
-    message = file + ":" + std::to_string(line) + ": " + error;
+          source.kind, source.bytes, error, &map)) {
+    fault.line = error.line;
+    fault.column = error.column;
+    fault.message = error.message;
     return false;
   }
   source.map = std::move(map);
   return true;
 }
 
-std::string line_place(const SourceDocument& source,
-                       const std::vector<documents::DetailGroup>& groups, const LineRef& at) {
-  const std::string file = source.path.string();
+bool read_source(const fs::path& path, SourceDocument& source, std::string& message) {
+  Fault fault;
+  const bool read = read_source(path, source, fault);
+  if (!read) message = fault_text(with_suggestion(fault));
+  return read;
+}
+
+Fault line_place(const SourceDocument& source, const std::vector<documents::DetailGroup>& groups,
+                 const LineRef& at) {
+  Fault fault = fault_in(source.path.string());
   if (source.map) {
     const documents::TextPosition position =
         documents::text_position(*source.map, at.section, at.group, at.line, at.column);
     if (position.line > 0) {
-      return file + ":" + std::to_string(position.line) + ":" +
-             (at.column > 0 ? std::to_string(position.column) + ":" : std::string());
+      fault.line = position.line;
+      fault.column = at.column > 0 ? position.column : 0;
+      return fault;
     }
   }
-  std::string place =
-      file + ":" + section_label(groups, at) + ":" + std::to_string(at.line + 1) + ":";
-  if (at.column > 0) place += std::to_string(at.column) + ":";
-  return place;
+  fault.where = section_label(source.kind, groups, at) + ", line " + std::to_string(at.line + 1);
+  if (at.column > 0) fault.where += ", column " + std::to_string(at.column);
+  return fault;
 }
 
 std::string section_note(const SourceDocument& source,
@@ -133,13 +152,16 @@ std::string section_note(const SourceDocument& source,
   return " (" + std::string(group_word(source.kind)) + " " + name + ")";
 }
 
-std::string group_place(const SourceDocument& source,
-                        const std::vector<documents::DetailGroup>& groups, std::size_t group) {
-  const std::string file = source.path.string();
+Fault group_place(const SourceDocument& source, const std::vector<documents::DetailGroup>& groups,
+                  std::size_t group) {
+  Fault fault = fault_in(source.path.string());
   if (source.map && group < source.map->group_lines.size()) {
-    return file + ":" + std::to_string(source.map->group_lines[group]) + ":";
+    fault.line = source.map->group_lines[group];
+    return fault;
   }
-  return file + ":" + group_label(groups, group) + ":";
+  fault.where = std::string(group_word(source.kind)) + " " +
+                platform::cp437_to_utf8(group_label(groups, group));
+  return fault;
 }
 
 fs::path find_document(const fs::path& given) {
@@ -150,7 +172,12 @@ fs::path find_document(const fs::path& given) {
 }
 
 std::string missing_document_message(const fs::path& given) {
-  std::string message = given.string() + ": no such file";
+  return fault_text(missing_document_fault(given));
+}
+
+Fault missing_document_fault(const fs::path& given) {
+  Fault fault = fault_in(given.string());
+  fault.message = "no such file";
   if (!given.has_extension() && !given.filename().empty()) {
     const fs::path directory = directory_of(given);
     const std::string stem = given.filename().string();
@@ -159,10 +186,11 @@ std::string missing_document_message(const fs::path& given) {
       const fs::path found = platform::find_file(directory, stem + std::string(extension));
       if (!is_file(found)) continue;
       const fs::path shown = given.parent_path().empty() ? found.filename() : found;
-      return message + "; did you mean " + shown.string() + "?";
+      fault.suggestion = shown.string();
+      return fault;
     }
   }
-  return message;
+  return fault;
 }
 
 }  // namespace korvand::cli

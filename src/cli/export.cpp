@@ -115,8 +115,8 @@ class Progress {
 // The frames before a damaged record are exported; the damage is told after, and fails the run.
 int damage_told(const ExportOptions& options, const std::string& error, int frames) {
   const std::string exported = frames == 1 ? "1 frame" : std::to_string(frames) + " frames";
-  return fail(options.video + ": " + error + "; " + exported + " exported to " +
-              (options.frames.empty() ? options.output : options.frames));
+  return fail_in(options.video, error + "; " + exported + " exported to " +
+                                    (options.frames.empty() ? options.output : options.frames));
 }
 
 int export_gif(const ExportOptions& options, double fps, Exported& done) {
@@ -137,11 +137,11 @@ int export_gif(const ExportOptions& options, double fps, Exported& done) {
         return encoder->add_frame(image.pixels);
       },
       error);
-  if (!ok && (!summary.damaged_at || !encoder)) return fail(options.video + ": " + error);
+  if (!ok && (!summary.damaged_at || !encoder)) return fail_in(options.video, error);
   if (!encoder) return fail(options.video + ": no frames to export");
   std::vector<std::uint8_t> bytes;
   std::string write_error;
-  if (!encoder->finish(bytes, write_error)) return fail(options.output + ": " + write_error);
+  if (!encoder->finish(bytes, write_error)) return fail_in(options.output, write_error);
   if (!platform::write_file_atomically(options.output, bytes, write_error)) {
     return fail(write_error);
   }
@@ -163,7 +163,7 @@ int export_png(const ExportOptions& options, Exported& done) {
         return false;
       },
       error);
-  if (!ok) return fail(options.video + ": " + error);
+  if (!ok) return fail_in(options.video, error);
   if (!first && summary.frames > 0 && options.frame >= 0) {
     return fail("--frame " + std::to_string(options.frame) + ": " + options.video +
                     " holds frames 0 to " + std::to_string(summary.frames - 1),
@@ -214,10 +214,10 @@ int export_frames(const ExportOptions& options, Exported& done) {
         return true;
       },
       error);
-  if (!ok && !summary.damaged_at) return fail(options.video + ": " + error);
+  if (!ok && !summary.damaged_at) return fail_in(options.video, error);
   // The pictures before the one that failed stay: each is whole.
   if (!write_error.empty()) return fail(write_error);
-  if (summary.frames == 0) return fail(options.video + ": " + (ok ? "no frames to export" : error));
+  if (summary.frames == 0) return fail_in(options.video, (ok ? "no frames to export" : error));
   if (!ok) return damage_told(options, error, summary.frames);
   done.output = (fs::path(options.frames) / frame_file_name(0)).string();
   if (done.frames > 1) done.output += " to " + frame_file_name(done.frames - 1);
@@ -259,10 +259,10 @@ int export_ffmpeg(const ExportOptions& options, double fps, Exported& done) {
   const std::string damage = damaged ? error : std::string();
   if (damaged) error.clear();
   if (!damaged && (!ok || !error.empty())) {
-    return fail((ok ? options.output : options.video) + ": " + error);
+    return fail_in((ok ? options.output : options.video), error);
   }
   if (!started) return fail(options.video + ": no frames to export");
-  if (!pipe.finish(error)) return fail(options.output + ": " + error);
+  if (!pipe.finish(error)) return fail_in(options.output, error);
   if (!save.commit(error)) return fail(error);
   if (damaged) return damage_told(options, damage, summary.frames);
   return exit_success;

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/document_input.h"
 #include "cli/document_places.h"
+#include "cli/faults.h"
 #include "cli/file_checks.h"
 #include "cli/interrupt.h"
 #include "cli/run_messages.h"
@@ -45,14 +46,16 @@ class Places {
   }
 
   // The place of the line and of the column in it (0: the statement's first word).
-  std::string at(std::size_t line, std::size_t column, const documents::DetailText& lines) const {
+  Fault at(std::size_t line, std::size_t column, const documents::DetailText& lines) const {
     if (column == 0 && line < lines.size()) {
       const std::size_t first = lines[line].find_first_not_of(' ');
       column = first == std::string::npos ? 1 : first + 1;
     }
     if (!known_) {
-      return file_ + ":" + std::string(section) + ":" + std::to_string(line + 1) + ":" +
-             std::to_string(column) + ":";
+      Fault place = fault_in(file_);
+      place.where = std::string(section) + ", line " + std::to_string(line + 1) + ", column " +
+                    std::to_string(column);
+      return place;
     }
     return line_place(source_, {}, {documents::SectionKind::details, 0, line, column});
   }
@@ -63,7 +66,13 @@ class Places {
   bool known_ = false;
 };
 
-// Every faulty line as FILE:LINE:COLUMN: reason. True when there is none.
+// The line of a fault at the place.
+std::string told(Fault place, std::string message) {
+  place.message = std::move(message);
+  return fault_text(with_suggestion(std::move(place)));
+}
+
+// Every faulty line as FILE:LINE:COLUMN: error: reason. True when there is none.
 bool lines_correct(const Places& places, const documents::DetailText& lines) {
   bool correct = true;
   for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -71,8 +80,9 @@ bool lines_correct(const Places& places, const documents::DetailText& lines) {
     const language::LineVerdict verdict = language::check_frame_line(text);
     if (verdict.errors == 0) continue;
     correct = false;
-    std::cerr << places.at(k, verdict.first_fault.column, lines) << " "
-              << platform::cp437_to_utf8(language::describe_fault(lines[k], verdict.first_fault))
+    std::cerr << told(places.at(k, verdict.first_fault.column, lines),
+                      platform::cp437_to_utf8(
+                          language::describe_fault(lines[k], verdict.first_fault)))
               << "\n";
   }
   return correct;
@@ -106,11 +116,11 @@ std::string break_message(int code, const language::DrawState& state, const std:
                           const documents::DetailText& lines) {
   const int line = state.current_line;
   const bool at_line = line >= 0 && static_cast<std::size_t>(line) < lines.size();
-  std::string message =
-      (at_line ? places.at(static_cast<std::size_t>(line), 0, lines) : file + ":") + " ";
-  if (code == 22 && !reason.empty()) return message + reason;
-  message += platform::cp437_to_utf8(code_text(code, state));
-  return reason.empty() ? message : message + " (" + reason + ")";
+  const Fault place =
+      at_line ? places.at(static_cast<std::size_t>(line), 0, lines) : fault_in(file);
+  if (code == 22 && !reason.empty()) return told(place, reason);
+  const std::string message = platform::cp437_to_utf8(code_text(code, state));
+  return told(place, reason.empty() ? message : message + " (" + reason + ")");
 }
 
 bool write_picture(const fs::path& path, const render::Screen& screen,
@@ -124,12 +134,14 @@ int run_frames(const FramesOptions& options) {
   const std::string& file = options.document;
   documents::FrameDocument document;
   std::string error;
-  if (!read_frame_document(file, document, error)) return fail(file + ": " + error);
+  if (!read_frame_document(file, document, error)) return fail_in(file, error);
   const Places places(file);
   if (!lines_correct(places, document.lines)) return exit_failure;
   if (const auto needs_window = framelang::find_window_statement(document.lines)) {
-    std::cerr << places.at(needs_window->line, 0, document.lines) << " " << needs_window->name
-              << " needs the window: run these details in the video frame editor\n";
+    std::cerr << told(places.at(needs_window->line, 0, document.lines),
+                      std::string(needs_window->name) +
+                          " needs the window: run these details in the video frame editor")
+              << "\n";
     return exit_failure;
   }
 

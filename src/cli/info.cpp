@@ -36,14 +36,14 @@ int run_info(const InfoOptions& options) {
       },
       error);
   // A damaged file is described up to the damage, and then the damage.
-  if (!ok && !summary.damaged_at) return fail(path.string() + ": " + error);
+  if (!ok && !summary.damaged_at) return fail_in(path.string(), error);
   std::set<std::tuple<int, int, int>> distinct;
   for (const auto& c : summary.palette) distinct.insert({c.red, c.green, c.blue});
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(path, ec);
   if (options.quiet) {
     std::cout << summary.frames << "\n";
-    if (!ok) return fail(path.string() + ": " + error);
+    if (!ok) return fail_in(path.string(), error);
     return exit_success;
   }
   std::cout << path.string() << "\n"
@@ -54,7 +54,7 @@ int run_info(const InfoOptions& options) {
             << "palette: " << distinct.size() << " distinct colours in 256 entries; the frames use "
             << used.count() << " of them\n";
   for (const std::string& line : frame_lines) std::cout << line << "\n";
-  if (!ok) return fail(path.string() + ": " + error);
+  if (!ok) return fail_in(path.string(), error);
   return exit_success;
 }
 

@@ -42,7 +42,7 @@ korvand::platform::LocalTime local_now() {
 }
 
 int usage_error(const std::string& message) {
-  std::cerr << "korvand: " << message << "\n";
+  std::cerr << "korvand: error: " << message << "\n";
   return exit_usage;
 }
 
@@ -82,7 +82,7 @@ int run_scripted(const Options& options) {
 int run_in_window() {
   const auto machine = korvand::platform::open_window_machine();
   if (!machine) {
-    std::cerr << "korvand: this build has no window; use --keys for scripted runs\n";
+    std::cerr << "korvand: error: this build has no window; use --keys for scripted runs\n";
     return 1;
   }
   return run_on(*machine);
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("-V,--version", version_text(), "show the version and build and exit");
   app.footer(
       "Examples:\n  korvand init work && cd work && korvand      the interactive program\n"
-      "  korvand check ORBIT.WNM.txt                  every fault as FILE:LINE:COLUMN: reason\n"
+      "  korvand check ORBIT.WNM.txt                  every fault as FILE:LINE:COLUMN: error: ...\n"
       "  korvand compile ORBIT.WNM.txt                the video ORBIT.VDO\n"
       "  korvand COMMAND --help                       a command's options and exit status\n"
       "\nExit status:\n"

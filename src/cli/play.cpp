@@ -11,7 +11,7 @@
 namespace korvand::cli {
 
 int run_play(const std::filesystem::path& path) {
-  if (const auto problem = unreadable(path)) return fail(path.string() + ": " + *problem);
+  if (const auto problem = unreadable(path)) return fail_in(path.string(), *problem);
   std::uint32_t total = 0;
   const int frames = video::probe_video(path, total);
   if (frames == video::probe_missing) return fail(path.string() + ": no frames");
@@ -26,7 +26,7 @@ int run_play(const std::filesystem::path& path) {
   std::string error;
   try {
     if (!editors::play_one_video(*machine, environment, path, error)) {
-      return fail(path.string() + ": " + error);
+      return fail_in(path.string(), error);
     }
   } catch (const platform::InputEnded&) {
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/document_places.h"
+#include "cli/faults.h"
 #include "documents/document_files.h"
 #include "platform/cp437.h"
 #include "runners/runners.h"
@@ -34,7 +35,10 @@ std::optional<Place> place_of(const language::DrawState& state, const RunPlace& 
   if (starts_with(running, runners::part_error)) {
     const std::string name(running.substr(runners::part_error.size()));
     if (place.object_name.empty()) return Place{place.document, SectionKind::group, part, name};
-    const fs::path file = place.object_name + ".WBJ";
+    // The file the compile read the object from: its text form, where it took that.
+    const documents::ObjectSource found =
+        documents::find_object_source(place.object_directory, place.object_name);
+    const fs::path file = found.text ? found.path.filename() : fs::path(place.object_name + ".WBJ");
     return Place{place.object_directory == "." ? file : place.object_directory / file,
                  SectionKind::group, part, name};
   }
@@ -74,34 +78,43 @@ std::size_t statement_column(const std::string& text) {
   return first == std::string::npos ? 1 : first + 1;
 }
 
-// The place read from the document as it is now on disk; empty when it cannot be.
-std::string located(const Place& at, int line) {
+// The place read from the document as it is now on disk (or as it was read, when it is given);
+// none when it cannot be.
+std::optional<Fault> located(const Place& at, int line, const SourceDocument* given) {
   SourceDocument source;
   std::string message;
-  if (!read_source(at.file, source, message)) return "";
+  if (given != nullptr && given->path == at.file) {
+    source = *given;
+  } else if (!read_source(at.file, source, message)) {
+    return std::nullopt;
+  }
   std::vector<documents::DetailGroup> groups;
   std::optional<documents::DetailText> lines;  // a copy: the document goes out of scope
   std::string error;
   if (source.kind == documents::DocumentKind::object) {
     documents::ObjectDocument document;
-    if (!documents::decode_object_file(source.bytes, document, error)) return "";
+    if (!documents::decode_object_file(source.bytes, document, error)) return std::nullopt;
     groups = document.parts;
     const auto* found = section_lines(groups, document.action_lines, document.camera_lines,
                                       document.light_lines, at);
     if (found != nullptr) lines = *found;
   } else if (source.kind == documents::DocumentKind::animation) {
     documents::AnimationDocument document;
-    if (!documents::decode_animation_file(source.bytes, document, error)) return "";
+    if (!documents::decode_animation_file(source.bytes, document, error)) return std::nullopt;
     groups = document.objects;
     const documents::DetailText no_action;  // an animation's actions are its entries'
     const auto* found =
         section_lines(groups, no_action, document.camera_lines, document.light_lines, at);
     if (found != nullptr) lines = *found;
   }
-  if (!lines || line < 0 || static_cast<std::size_t>(line) >= lines->size()) return "";
+  if (!lines || line < 0 || static_cast<std::size_t>(line) >= lines->size()) return std::nullopt;
   const LineRef ref{at.section, at.group, static_cast<std::size_t>(line),
                     statement_column((*lines)[static_cast<std::size_t>(line)])};
   return line_place(source, groups, ref);
+}
+
+std::string document_name(const RunPlace& place) {
+  return place.source != nullptr ? place.source->path.string() : place.document.string();
 }
 
 // message is the program's own text, in code page 437.
@@ -112,15 +125,17 @@ std::string in_line(const language::DrawState& state, const RunPlace& place,
   const std::optional<Place> at = place_of(state, place);
   if (!at) {
     const bool settings = state.run_message == runners::configuration_error;
-    return (settings ? std::string("KORVAND.CFG") : place.document.string()) + ": " + frame +
-           platform::cp437_to_utf8(message);
+    return error_text(settings ? std::string("KORVAND.CFG") : document_name(place),
+                      frame + platform::cp437_to_utf8(message));
   }
-  std::string where = located(*at, state.current_line);
-  if (where.empty()) {
-    where = at->file.string() + ":" + platform::cp437_to_utf8(at->label) + ":";
-    if (state.current_line >= 0) where += std::to_string(state.current_line + 1) + ":";
+  std::optional<Fault> where = located(*at, state.current_line, place.source);
+  if (!where) {
+    where = fault_in(at->file.string());
+    where->where = platform::cp437_to_utf8(at->label);
+    if (state.current_line >= 0) where->where += ", line " + std::to_string(state.current_line + 1);
   }
-  return where + " " + frame + platform::cp437_to_utf8(message);
+  where->message = frame + platform::cp437_to_utf8(message);
+  return fault_text(*where);
 }
 
 std::string with_detail(std::string_view what, const std::string& detail) {
@@ -130,27 +145,31 @@ std::string with_detail(std::string_view what, const std::string& detail) {
 // A file the system would not let the run write: its path and the system's reason.
 std::string with_reason(const std::string& document, std::string_view what,
                         const std::string& reason) {
-  return document + ": " + (reason.empty() ? std::string(what) : reason);
+  return error_text(document, reason.empty() ? std::string(what) : reason);
 }
 
 }  // namespace
 
 std::string run_error_message(int code, const language::DrawState& state, const RunPlace& place) {
-  const std::string document = place.document.string();
-  const std::string object =
-      place.object_name.empty()
-          ? document
-          : platform::cp437_to_utf8(place.object_name) + ".WBJ (" + document + ")";
+  const std::string document = document_name(place);
   switch (code) {
     case 16:
-      return document + ": cannot be continued: korvand.var is missing or belongs to another video";
+      return error_text(document,
+                        "cannot be continued: korvand.var is missing or belongs to another video");
     case 18:
       return in_line(state, place, math_range_message);
     case 20:
-      if (place.object_name.empty()) return document + ": file not found";
-      return place.object_name + ".WBJ not found beside " + place.document.filename().string();
-    case 21:  // the reason names a cut object file: it is the compile's, never the system's
-      return place.reason.empty() ? document + ": out of memory" : place.reason;
+      if (place.object_name.empty()) return error_text(document, "file not found");
+      return error_text(document, platform::cp437_to_utf8(place.object_name) +
+                                      ".WBJ not found beside " +
+                                      place.document.filename().string());
+    case 21: {  // the reason names a cut object file ("PATH: reason"): the compile's, never the
+                // system's
+      if (place.reason.empty()) return error_text(document, "out of memory");
+      const std::size_t colon = place.reason.find(": ");
+      if (colon == std::string::npos) return error_text(document, place.reason);
+      return error_text(place.reason.substr(0, colon), place.reason.substr(colon + 2));
+    }
     case 22:
       return with_reason(document, "video frame error", place.reason);
     case 23:
@@ -161,12 +180,14 @@ std::string run_error_message(int code, const language::DrawState& state, const 
     case 25:
       return in_line(state, place, state.run_message);
     case 26:
-      return object + ": syntax error in object details";
+      if (place.object_name.empty()) return error_text(document, "syntax error in object details");
+      return error_text(platform::cp437_to_utf8(place.object_name) + ".WBJ",
+                        "syntax error in object details (read by " + document + ")");
     case 28:
       return in_line(state, place, with_detail("string error", state.line_message)) +
              (place.reason.empty() ? "" : " (" + place.reason + ")");
     default:
-      return document + ": user interrupt";
+      return error_text(document, "user interrupt");
   }
 }
 

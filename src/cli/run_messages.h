@@ -1,7 +1,8 @@
 #pragma once
 // What stopped an object display or an animation compile, as one line for stderr, pointing into
-// the file the user edits: FILE:LINE:COLUMN: in a text form, FILE:SECTION:LINE:COLUMN: in a
-// document file, then "frame N:" for a compile (N as COUNT counts) and the message. The column
+// the file the user edits: "FILE:LINE:COLUMN: error: " in a text form, "FILE: error: part BALL,
+// line 2, column 5: " in a document file, then "frame N:" for a compile (N as COUNT counts) and
+// the message. The column
 // is that of the statement's first word: the run does not keep which of its tokens failed. The
 // program's own text (messages, section names) comes out as UTF-8.
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/document_places.h"
 #include "language/draw_state.h"
 
 namespace korvand::cli {
@@ -21,6 +23,8 @@ struct RunPlace {
   std::size_t object_index = 0;            // and its index among the entries
   int frame = -1;                          // COUNT of the frame at the break; -1: a display
   std::string reason;  // what the system said about a file that could not be written
+  // The document as it was read, when it cannot be read again (standard input); else null.
+  const SourceDocument* source = nullptr;
 };
 
 // Code 18: a number left the range of the detail language's numbers.

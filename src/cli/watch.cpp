@@ -146,7 +146,13 @@ std::vector<fs::path> compile_inputs(const fs::path& animation) {
     for (const documents::DetailGroup& entry : document.objects) {
       if (documents::is_divider(entry)) break;  // the entries after a divider take no part
       const std::string name = documents::field_text(entry.name) + ".WBJ";
-      if (seen.insert(name).second) files.push_back(directory / name);
+      if (seen.insert(name).second) {
+        files.push_back(directory / name);
+        // The text form, which the compile takes when it is saved after the file.
+        std::error_code ec;
+        const fs::path text = directory / (name + ".txt");
+        if (fs::exists(text, ec)) files.push_back(text);
+      }
     }
   }
   add_start_files(files);

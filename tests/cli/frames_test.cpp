@@ -83,10 +83,10 @@ TEST_F(Frames, ReportsFaultsAndErrorsWithTheirLine) {
   };
   const Case cases[] = {
       {{"SAVE \"OUT\"", "LOAD \"OUT\""}, "DOC.txt:4:", false},
-      {{"SAVE \"OUT\"", "MOUSE X, Y COLOR C"}, "DOC.txt:4:3: MOUSE needs the window", false},
-      {{"SAVE \"OUT\"", "A = 1 / 0"}, "DOC.txt:4:3: Maths error: Divide by zero", true},
-      {{"SAVE \"OUT\"", "FILTER 21"}, "DOC.txt:4:3: Filter color 0 to 20", true},
-      {{"SAVE \"OUT\"", "LOAD \"NONE\" FRAME 0"}, "DOC.txt:4:3: file not found", true},
+      {{"SAVE \"OUT\"", "MOUSE X, Y COLOR C"}, "DOC.txt:4:3: error: MOUSE needs the window", false},
+      {{"SAVE \"OUT\"", "A = 1 / 0"}, "DOC.txt:4:3: error: Maths error: Divide by zero", true},
+      {{"SAVE \"OUT\"", "FILTER 21"}, "DOC.txt:4:3: error: Filter color 0 to 20", true},
+      {{"SAVE \"OUT\"", "LOAD \"NONE\" FRAME 0"}, "DOC.txt:4:3: error: file not found", true},
   };
   for (const Case& c : cases) {
     fs::remove(directory / "OUT.VDO");

@@ -32,7 +32,7 @@ expect "unknown subcommand option" 2 "^korvand: .*--bogus" -- "$korvand" info --
 [ "$("$korvand" export --bogus FILM.VDO 2>&1 | wc -l)" = 1 ] || fail "a usage error takes one line"
 
 expect "info" 0 "frames: 2 \(2 key, 0 delta\)" -- "$korvand" info FILM.VDO
-expect "info missing" 1 "^korvand: NONE.VDO: no such file$" -- "$korvand" info NONE.VDO
+expect "info missing" 1 "^NONE.VDO: error: no such file$" -- "$korvand" info NONE.VDO
 printf 'not a video' > TEXT.VDO
 expect "info foreign" 1 "not a video file" -- "$korvand" info TEXT.VDO
 expect "play missing" 1 "no such file" -- "$korvand" play NONE.VDO
@@ -116,14 +116,14 @@ done < <(find "$source_dir/data" "$source_dir/tests" -type f \
   \( -iname '*.wbj' -o -iname '*.wnm' -o -iname '*.wvf' \) -print0)
 
 printf 'korvand object document\naction:\n| MODE 0\nbogus line\n' > BROKEN.txt
-expect "doc import fault" 1 "^BROKEN.txt:4: " -- "$korvand" doc import BROKEN.txt
+expect "doc import fault" 1 "^BROKEN.txt:4:1: error: " -- "$korvand" doc import BROKEN.txt
 [ -e BROKEN.WBJ ] && fail "a failed import wrote BROKEN.WBJ"
 printf 'korvand frame document\ndetails:\n| X = 1\n' > STEP.txt
 expect "doc import default name" 0 "" -- "$korvand" doc import STEP.txt
 [ -s STEP.WVF ] || fail "doc import did not write STEP.WVF"
 expect "doc export to stdout" 0 "^\| X = 1$" -- "$korvand" doc export STEP.WVF
 expect "doc export wrong kind" 2 "not a .WBJ" -- "$korvand" doc export STEP.txt
-expect "doc import missing" 1 "NONE.txt: no such file" -- "$korvand" doc import NONE.txt
+expect "doc import missing" 1 "NONE.txt: error: no such file" -- "$korvand" doc import NONE.txt
 expect "doc without command" 2 "" -- "$korvand" doc
 
 finish

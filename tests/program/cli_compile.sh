@@ -36,22 +36,23 @@ action:
 camera:
 | POSITION 0, 0, -10
 TEXT
-# The text form by its own lines and columns, the document file by section and line.
-want='BAD.txt:4:13: expected a value after the operator (part BALL)
-BAD.txt:5:3: unknown statement FOO; did you mean FOR? (part BALL)
-BAD.txt:8:10: expected the axis X, Y or Z (action)'
+# The text form by its own lines and columns, the document file by section and line in words
+# (where tools take nothing for a file name).
+want='BAD.txt:4:13: error: expected a value after the operator (part BALL)
+BAD.txt:5:3: error: unknown statement FOO; did you mean FOR? (part BALL)
+BAD.txt:8:10: error: expected the axis X, Y or Z (action)'
 got=$("$korvand" check BAD.txt 2>&1)
 status=$?
 [ "$status" = 1 ] || fail "check faults: status $status"
 [ "$got" = "$want" ] || fail "check faults: got [$got]"
 "$korvand" doc import BAD.txt -o BAD.WBJ || fail "import BAD.txt"
-want='BAD.WBJ:BALL:2:11: expected a value after the operator
-BAD.WBJ:BALL:3:1: unknown statement FOO; did you mean FOR?
-BAD.WBJ:action:2:8: expected the axis X, Y or Z'
+want='BAD.WBJ: error: part BALL, line 2, column 11: expected a value after the operator
+BAD.WBJ: error: part BALL, line 3, column 1: unknown statement FOO; did you mean FOR?
+BAD.WBJ: error: action details, line 2, column 8: expected the axis X, Y or Z'
 got=$("$korvand" check BAD.WBJ 2>&1)
 [ "$got" = "$want" ] || fail "check faults in the file: got [$got]"
 printf 'korvand object document\nbogus: 1\n' >BROKEN.txt
-expect "check broken text" 1 "^BROKEN.txt:2: " -- "$korvand" check BROKEN.txt
+expect "check broken text" 1 "^BROKEN.txt:2:1: error: " -- "$korvand" check BROKEN.txt
 expect "check missing" 1 "NONE.WBJ" -- "$korvand" check NONE.WBJ
 
 # display: a 320 x 200 PNG; the document changes only with --store.
@@ -67,7 +68,7 @@ PY
 expect "display --store" 0 "" -- "$korvand" display MOON.WBJ --store
 [ -f MOON.png ] || fail "display writes OBJECT.png by default"
 "$korvand" doc export MOON.WBJ | grep -q "^image:" || fail "display --store keeps no image"
-expect "display faulty" 1 "^BAD.WBJ:BALL:2:11: expected a value" -- "$korvand" display BAD.WBJ
+expect "display faulty" 1 "^BAD.WBJ: error: part BALL, line 2, column 11: expected a value" -- "$korvand" display BAD.WBJ
 # The text form draws the same picture; it cannot keep one.
 expect "display text form" 0 "" -- "$korvand" display GLOBE.WBJ.txt -o globe_text.png
 cmp -s globe.png globe_text.png || fail "the text form of GLOBE draws another picture"
@@ -133,7 +134,7 @@ expect "frames" 0 "" -- "$korvand" frames SHOW.WVF -o show.png
 "$korvand" info STRIPE.VDO | grep -qF "(1 key, 1 delta)" || fail "frames: no delta frame: $("$korvand" info STRIPE.VDO)"
 [ -s show.png ] || fail "frames -o wrote no picture"
 printf 'korvand frame document\ndetails:\n| SCREEN 1\n| MOUSE X, Y COLOR C\n' >PAINT.WVF.txt
-expect "frames refuses MOUSE" 1 "PAINT.WVF.txt:4:3: MOUSE" -- "$korvand" frames PAINT.WVF.txt
+expect "frames refuses MOUSE" 1 "PAINT.WVF.txt:4:3: error: MOUSE" -- "$korvand" frames PAINT.WVF.txt
 printf 'korvand frame document\ndetails:\n| MOVE 0, 200\n' >FAR.WVF.txt
 expect "frames stops" 1 "Move displacement too large" -- "$korvand" frames FAR.WVF.txt -o far.png
 [ -e far.png ] && fail "a stopped frames run wrote its picture"

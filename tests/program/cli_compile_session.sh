@@ -38,7 +38,7 @@ while [ ! -e .BOUNCE.VDO.lock ] && [ "$tries" -lt 400 ]; do
   sleep 0.01
   tries=$((tries + 1))
 done
-expect "a second compile" 1 "^korvand: BOUNCE.VDO is being compiled by process $first; wait for it to end, or stop it$" \
+expect "a second compile" 1 "^korvand: error: BOUNCE.VDO is being compiled by process $first; wait for it to end, or stop it$" \
   -- "$korvand" compile LONG.WNM.txt -j 1 --restart
 wait "$first" || fail "the first compile: $(cat first.out)"
 cmp -s BOUNCE.VDO LONG.VDO || fail "two compiles at once: another video"

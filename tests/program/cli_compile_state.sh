@@ -51,14 +51,14 @@ run_table <<'TABLE'
 SPIN between, then BOUNCE goes on | half; korvand compile SPIN.WNM >/dev/null | korvand compile BOUNCE.WNM --continue     | 0 | ^BOUNCE.VDO: 2 frames written | same && [ -s SPIN.VAR ] && [ ! -e korvand.var ]
 help says where the state is      |                                           | korvand compile --help                    | 0 | NAME.VAR beside NAME.VDO |
 # --continue trusts the state only where it describes the video.
-no state                          | half; rm BOUNCE.VAR                       | korvand compile BOUNCE.WNM --continue     | 1 | ^korvand: BOUNCE.VAR is missing: BOUNCE.VDO cannot be continued; --restart | cmp -s BOUNCE.VDO HALF.VDO
+no state                          | half; rm BOUNCE.VAR                       | korvand compile BOUNCE.WNM --continue     | 1 | ^korvand: error: BOUNCE.VAR is missing: BOUNCE.VDO cannot be continued; --restart | cmp -s BOUNCE.VDO HALF.VDO
 another video's state             | half; korvand compile SPIN.WNM >/dev/null; cp SPIN.VAR BOUNCE.VAR | korvand compile BOUNCE.WNM --continue | 1 | BOUNCE.VAR belongs to the video SPIN | cmp -s BOUNCE.VDO HALF.VDO
 a state ahead of the video        | half; head -c 13000 HALF.VDO >BOUNCE.VDO  | korvand compile BOUNCE.WNM --continue     | 1 | BOUNCE.VAR describes 2 frames of [0-9]+ bytes, but the video holds 1 frame | [ "$(frames_in BOUNCE.VDO)" = 1 ]
 one frame past the state          | half; cp THREE.VDO BOUNCE.VDO             | korvand compile BOUNCE.WNM --continue     | 0 | ^BOUNCE.VDO: frame 2 was written after the last compile state; cut back to 2 frames$ | same
 frames past the state kept        | half; cp FULL.VDO BOUNCE.VDO              | korvand compile BOUNCE.WNM --continue     | 1 | BOUNCE.VDO holds 2 frames more than BOUNCE.VAR describes | same
 not a state                       | half; echo x >BOUNCE.VAR                  | korvand compile BOUNCE.WNM --continue     | 1 | BOUNCE.VAR is not a compile state |
 # A video that ends inside a frame: cut back to its whole frames where an answer allows it.
-cut off, no answer                | half 5000                                 | korvand compile BOUNCE.WNM                | 1 | ^korvand: BOUNCE.VDO: damaged from byte [0-9]+ \(after 2 frames\): --continue or --append cut it back | [ "$(stat -c %s BOUNCE.VDO)" -gt "$(stat -c %s HALF.VDO)" ]
+cut off, no answer                | half 5000                                 | korvand compile BOUNCE.WNM                | 1 | ^korvand: error: BOUNCE.VDO: damaged from byte [0-9]+ \(after 2 frames\): --continue or --append cut it back | [ "$(stat -c %s BOUNCE.VDO)" -gt "$(stat -c %s HALF.VDO)" ]
 cut off, --continue               | half 5000                                 | korvand compile BOUNCE.WNM --continue     | 0 | damaged from byte [0-9]+ \(after 2 frames\): cut back to 2 frames | same
 cut in a record header, --continue | half 7                                   | korvand compile BOUNCE.WNM --continue     | 0 | cut back to 2 frames | same
 cut off, --append                 | half 5000                                 | korvand compile BOUNCE.WNM --append       | 0 | cut back to 2 frames | [ "$(frames_in BOUNCE.VDO)" = 6 ]
@@ -68,7 +68,7 @@ header cut off, --continue        | head -c 300 FULL.VDO >BOUNCE.VDO          | 
 --restart over an empty file      | : >BOUNCE.VDO                             | korvand compile BOUNCE.WNM --restart      | 0 | | same
 --restart over another file       | echo text >BOUNCE.VDO                     | korvand compile BOUNCE.WNM --restart      | 0 | | same
 --continue on an empty file       | : >BOUNCE.VDO                             | korvand compile BOUNCE.WNM --continue     | 0 | | same
-no answer, not a video            | echo text >BOUNCE.VDO                     | korvand compile BOUNCE.WNM                | 1 | ^korvand: BOUNCE.VDO: not a video file; --restart replaces it$ | [ "$(cat BOUNCE.VDO)" = text ]
+no answer, not a video            | echo text >BOUNCE.VDO                     | korvand compile BOUNCE.WNM                | 1 | ^korvand: error: BOUNCE.VDO: not a video file; --restart replaces it$ | [ "$(cat BOUNCE.VDO)" = text ]
 # info and export: the frames before the damage, where it starts, and status 1.
 info, cut off                     | half 5000                                 | korvand info BOUNCE.VDO                   | 1 | damaged from byte [0-9]+: record 3 is cut off or broken, the 2 frames before it are whole | grep -q "^frames: 2 " <<<"$got"
 info, header cut off              | head -c 300 FULL.VDO >BOUNCE.VDO          | korvand info BOUNCE.VDO                   | 1 | header and palette are cut off after 300 of 784 bytes |
@@ -93,7 +93,7 @@ kill -INT "$pid"
 wait "$pid"
 status=$?
 [ "$status" = 130 ] || fail "display, Ctrl-C: status $status"
-grep -qE '^LOOP.WBJ:BODY:[23]:[0-9]+: interrupted$' display.err ||
+grep -qE '^LOOP.WBJ: error: part BODY, line [23], column [0-9]+: interrupted$' display.err ||
   fail "display, Ctrl-C: [$(cat display.err)]"
 
 finish

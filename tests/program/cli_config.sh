@@ -64,7 +64,7 @@ cmp -s KORVAND.CFG default.cfg || fail "the listing given back changed KORVAND.C
 
 base=$PWD
 run_table <<'TABLE'
-digits only         |  | korvand config object-color 1a    | 2 | korvand: Object color takes a whole number of at most 3 digits, not "1a"$ | cmp -s KORVAND.CFG default.cfg
+digits only         |  | korvand config object-color 1a    | 2 | korvand: error: Object color takes a whole number of at most 3 digits, not "1a"$ | cmp -s KORVAND.CFG default.cfg
 too long            |  | korvand config playback-speed 100 | 2 | Playback speed takes a whole number of at most 2 digits, not "100" | cmp -s KORVAND.CFG default.cfg
 one digit           |  | korvand config object-luster 12   | 2 | Object luster takes one digit |
 real number         |  | korvand config object-quality 1.5 | 2 | Object quality takes a number of at most 2 characters |
@@ -77,7 +77,7 @@ quality range       |  | korvand config object-quality 99  | 2 | Object quality 
 negative quality    |  | korvand config object-quality -1  | 2 | Object quality takes a number from 0 to below 10 |
 points and wires    | korvand config system-draw-mode 0 | korvand config system-wire-mode Y | 2 | System draw mode 0 \(points\) and System wire mode Y \(wire frames\) do not go together |
 a bad one mended    | printf 9 > nine; dd if=nine of=KORVAND.CFG bs=1 seek=8 conv=notrunc 2>/dev/null | korvand config object-color 7 | 0 | | [ "$(korvand config object-color)" = 7 ]
-check tells it      | printf 9 > nine; dd if=nine of=KORVAND.CFG bs=1 seek=8 conv=notrunc 2>/dev/null | korvand check KORVAND.CFG | 1 | KORVAND.CFG: Object luster: "9" is not a whole number from 0 to 2: every display and compile stops at it |
+check tells it      | printf 9 > nine; dd if=nine of=KORVAND.CFG bs=1 seek=8 conv=notrunc 2>/dev/null | korvand check KORVAND.CFG | 1 | KORVAND.CFG: error: Object luster: "9" is not a whole number from 0 to 2: every display and compile stops at it |
 absolute, printable |  | korvand config work-directory $'/tmp/a\tb' | 2 | Work directory takes an absolute path of printable characters |
 absolute, too long  |  | korvand config video-directory /tmp/a-directory-name-far-too-long | 2 | Video directory takes a directory of at most 31 characters |
 no dot              |  | korvand config video-directory C:\\A.B | 2 | not "C:.*A.B" |

@@ -56,21 +56,21 @@ frames_in() {
 
 run_table <<'TABLE'
 # name                        | arrange                   | command                                        | status | message                                                          | then
-PNG frames, the disk fills up | full 96                   | korvand export BOUNCE.VDO --frames disk/f      | 1 | ^korvand: cannot write disk/f/frame[0-9]{4}\.png: No space left on device$ | [ -e disk/f/frame0000.png ] && [ ! -e disk/f/frame0039.png ] && no_temporaries disk/f
-GIF on a full disk            | full 0                    | korvand export BOUNCE.VDO -o disk/b.gif        | 1 | ^korvand: cannot write disk/b.gif: No space left on device$      | [ ! -e disk/b.gif ] && no_temporaries disk
-PNG on a full disk            | full 0                    | korvand export BOUNCE.VDO -o disk/b.png        | 1 | ^korvand: cannot write disk/b.png: No space left on device$      | [ ! -e disk/b.png ] && no_temporaries disk
-display on a full disk        | full 0                    | korvand display MOON.WBJ -o disk/m.png         | 1 | ^korvand: cannot write disk/m.png: No space left on device$      | [ ! -e disk/m.png ]
+PNG frames, the disk fills up | full 96                   | korvand export BOUNCE.VDO --frames disk/f      | 1 | ^korvand: error: cannot write disk/f/frame[0-9]{4}\.png: No space left on device$ | [ -e disk/f/frame0000.png ] && [ ! -e disk/f/frame0039.png ] && no_temporaries disk/f
+GIF on a full disk            | full 0                    | korvand export BOUNCE.VDO -o disk/b.gif        | 1 | ^korvand: error: cannot write disk/b.gif: No space left on device$      | [ ! -e disk/b.gif ] && no_temporaries disk
+PNG on a full disk            | full 0                    | korvand export BOUNCE.VDO -o disk/b.png        | 1 | ^korvand: error: cannot write disk/b.png: No space left on device$      | [ ! -e disk/b.png ] && no_temporaries disk
+display on a full disk        | full 0                    | korvand display MOON.WBJ -o disk/m.png         | 1 | ^korvand: error: cannot write disk/m.png: No space left on device$      | [ ! -e disk/m.png ]
 --store on a full disk        | full 4 MOON.WBJ           | korvand display disk/MOON.WBJ --store          | 1 | cannot write disk/MOON.WBJ: No space left on device              | cmp -s disk/MOON.WBJ MOON.WBJ && no_temporaries disk
-doc export on a full disk     | full 0                    | korvand doc export MOON.WBJ -o disk/m.txt      | 1 | ^korvand: cannot write disk/m.txt: No space left on device$      | [ ! -e disk/m.txt ]
-doc import on a full disk     | full 0; korvand doc export MOON.WBJ >m.txt | korvand doc import m.txt -o disk/M.WBJ | 1 | ^korvand: cannot write disk/M.WBJ: No space left on device$ | [ ! -e disk/M.WBJ ]
-compile on a full disk        | full 0                    | korvand compile BOUNCE.WNM -o disk/B.VDO       | 1 | ^korvand: cannot write disk/B.VAR: No space left on device$      | [ ! -e disk/B.VDO ] && no_temporaries disk
-compile, the disk fills up    | full 200                  | korvand compile BOUNCE.WNM -o disk/B.VDO       | 1 | ^BOUNCE.WNM: cannot write disk/B\.V[DA][OR]: No space left on device$ | [ "$(frames_in disk/B.VDO)" -gt 0 ] && [ "$(frames_in disk/B.VDO)" -lt 40 ] && no_temporaries disk
-data file on a full disk      | full 0 WRITES.WBJ.txt     | korvand display disk/WRITES.WBJ.txt -o w.png   | 1 | ^disk/WRITES.WBJ.txt:4:3: string error: Data write error \(cannot write disk/OUT.DAT: No space left on device\)$ | [ ! -e disk/OUT.DAT ]
-GIF, read-only                | read_only                 | korvand export BOUNCE.VDO -o disk/b.gif        | 1 | ^korvand: cannot write disk/b.gif: cannot make a file in disk: Read-only file system$ |
-GIF, read-only, here          | read_only BOUNCE.VDO; cd disk | korvand export BOUNCE.VDO -o b.gif         | 1 | ^korvand: cannot write b.gif: cannot make a file in \.: Read-only file system$ |
+doc export on a full disk     | full 0                    | korvand doc export MOON.WBJ -o disk/m.txt      | 1 | ^korvand: error: cannot write disk/m.txt: No space left on device$      | [ ! -e disk/m.txt ]
+doc import on a full disk     | full 0; korvand doc export MOON.WBJ >m.txt | korvand doc import m.txt -o disk/M.WBJ | 1 | ^korvand: error: cannot write disk/M.WBJ: No space left on device$ | [ ! -e disk/M.WBJ ]
+compile on a full disk        | full 0                    | korvand compile BOUNCE.WNM -o disk/B.VDO       | 1 | ^korvand: error: cannot write disk/B.VAR: No space left on device$      | [ ! -e disk/B.VDO ] && no_temporaries disk
+compile, the disk fills up    | full 200                  | korvand compile BOUNCE.WNM -o disk/B.VDO       | 1 | ^BOUNCE.WNM: error: cannot write disk/B\.V[DA][OR]: No space left on device$ | [ "$(frames_in disk/B.VDO)" -gt 0 ] && [ "$(frames_in disk/B.VDO)" -lt 40 ] && no_temporaries disk
+data file on a full disk      | full 0 WRITES.WBJ.txt     | korvand display disk/WRITES.WBJ.txt -o w.png   | 1 | ^disk/WRITES.WBJ.txt:4:3: error: string error: Data write error \(cannot write disk/OUT.DAT: No space left on device\)$ | [ ! -e disk/OUT.DAT ]
+GIF, read-only                | read_only                 | korvand export BOUNCE.VDO -o disk/b.gif        | 1 | ^korvand: error: cannot write disk/b.gif: cannot make a file in disk: Read-only file system$ |
+GIF, read-only, here          | read_only BOUNCE.VDO; cd disk | korvand export BOUNCE.VDO -o b.gif         | 1 | ^korvand: error: cannot write b.gif: cannot make a file in \.: Read-only file system$ |
 --store, read-only            | read_only MOON.WBJ        | korvand display disk/MOON.WBJ --store -o m.png | 1 | cannot write disk/MOON.WBJ: cannot make a file in disk: Read-only file system | cmp -s disk/MOON.WBJ MOON.WBJ
-compile, read-only: at once   | read_only                 | korvand compile BOUNCE.WNM -o disk/B.VDO       | 1 | ^korvand: cannot write disk/B.VDO: Read-only file system$        | [ "$(echo "$got" | wc -l)" = 1 ]
-compile, read-only video      | read_only BOUNCE.VDO      | korvand compile BOUNCE.WNM -o disk/BOUNCE.VDO --append | 1 | ^korvand: cannot write disk/BOUNCE.VDO: Read-only file system$ | cmp -s disk/BOUNCE.VDO BOUNCE.VDO
+compile, read-only: at once   | read_only                 | korvand compile BOUNCE.WNM -o disk/B.VDO       | 1 | ^korvand: error: cannot write disk/B.VDO: Read-only file system$        | [ "$(echo "$got" | wc -l)" = 1 ]
+compile, read-only video      | read_only BOUNCE.VDO      | korvand compile BOUNCE.WNM -o disk/BOUNCE.VDO --append | 1 | ^korvand: error: cannot write disk/BOUNCE.VDO: Read-only file system$ | cmp -s disk/BOUNCE.VDO BOUNCE.VDO
 TABLE
 
 finish

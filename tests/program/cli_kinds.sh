@@ -45,36 +45,36 @@ head -c 2000 /dev/urandom >NOISE
 cp TWO.WNM.txt TEXT.WNM
 
 check_rows <<'ROWS'
-1	FABC.WNM.txt:5:9: frames: "abc" is not a whole number from 1 to 9999	check FABC.WNM.txt
-1	FZERO.WNM.txt:5:9: frames: "0" is not a whole number from 1 to 9999	check FZERO.WNM.txt
-1	FNEG.WNM.txt:5:9: frames: "-3" is not a whole number from 1 to 9999	check FNEG.WNM.txt
-1	FHALF.WNM.txt:5:9: frames: "2.5" is not a whole number from 1 to 9999	check FHALF.WNM.txt
-1	FBIG.WNM.txt:5:9: frames: "12345" is not a whole number from 1 to 9999	check FBIG.WNM.txt
-1	IX.WNM.txt:4:17: time increment: "x" is not a number (such as 0, 0.25, -1.5 or 2E-3)	check IX.WNM.txt
-1	SZERO.WNM.txt:3:13: start time: "zero" is not a number (such as 0, 0.25, -1.5 or 2E-3)	check SZERO.WNM.txt
-1	SHUGE.WNM.txt:3:13: start time: "1E39" is too large: at most 3.4E38	check SHUGE.WNM.txt
+1	FABC.WNM.txt:5:9: error: frames: "abc" is not a whole number from 1 to 9999	check FABC.WNM.txt
+1	FZERO.WNM.txt:5:9: error: frames: "0" is not a whole number from 1 to 9999	check FZERO.WNM.txt
+1	FNEG.WNM.txt:5:9: error: frames: "-3" is not a whole number from 1 to 9999	check FNEG.WNM.txt
+1	FHALF.WNM.txt:5:9: error: frames: "2.5" is not a whole number from 1 to 9999	check FHALF.WNM.txt
+1	FBIG.WNM.txt:5:9: error: frames: "12345" is not a whole number from 1 to 9999	check FBIG.WNM.txt
+1	IX.WNM.txt:4:17: error: time increment: "x" is not a number (such as 0, 0.25, -1.5 or 2E-3)	check IX.WNM.txt
+1	SZERO.WNM.txt:3:13: error: start time: "zero" is not a number (such as 0, 0.25, -1.5 or 2E-3)	check SZERO.WNM.txt
+1	SHUGE.WNM.txt:3:13: error: start time: "1E39" is too large: at most 3.4E38	check SHUGE.WNM.txt
 # The document file has no lines of its own: the field is named as the editor shows it.
-1	FHALF.WNM: Number of frames: "2.5" is not a whole number from 1 to 9999	check FHALF.WNM
-1	FHALF.WNM.txt:5:9: frames: "2.5" is not a whole number from 1 to 9999	compile FHALF.WNM.txt
+1	FHALF.WNM: error: Number of frames: "2.5" is not a whole number from 1 to 9999	check FHALF.WNM
+1	FHALF.WNM.txt:5:9: error: frames: "2.5" is not a whole number from 1 to 9999	compile FHALF.WNM.txt
 # Files that are no document.
-1	TOYS.VDO: a video, not a document; korvand info/play/export read it	check TOYS.VDO
-1	korvand: TOYS.VDO: a video, not a document; korvand info/play/export read it	compile TOYS.VDO
-1	korvand: video.dat: a video, not a document; korvand info/play/export read it	display video.dat
-1	korvand: TOYS.VDO: a video, not a document; korvand info/play/export read it	doc import TOYS.VDO
-1	TWO.png: a PNG picture, not a document	check TWO.png
-1	korvand: TWO.png: a PNG picture, not a document	frames TWO.png
-1	NOISE: not a document's text form but a binary file (korvand doc export writes the text of a .WBJ, .WNM or .WVF)	check NOISE
-1	TEXT.WNM: the text form of a document, not a .WNM file: name it TEXT.WNM.txt (korvand doc import makes the .WNM)	check TEXT.WNM
+1	TOYS.VDO: error: a video, not a document; korvand info/play/export read it	check TOYS.VDO
+1	TOYS.VDO: error: a video, not a document; korvand info/play/export read it	compile TOYS.VDO
+1	video.dat: error: a video, not a document; korvand info/play/export read it	display video.dat
+1	TOYS.VDO: error: a video, not a document; korvand info/play/export read it	doc import TOYS.VDO
+1	TWO.png: error: a PNG picture, not a document	check TWO.png
+1	TWO.png: error: a PNG picture, not a document	frames TWO.png
+1	NOISE: error: not a document's text form but a binary file (korvand doc export writes the text of a .WBJ, .WNM or .WVF)	check NOISE
+1	TEXT.WNM: error: the text form of a document, not a .WNM file: name it TEXT.WNM.txt (korvand doc import makes the .WNM)	check TEXT.WNM
 # Outputs in a directory that is not there, refused before the work.
-1	korvand: cannot write none/X.VDO: the directory none does not exist	compile TWO.WNM.txt -o none/X.VDO
-1	korvand: cannot write none/x.gif: the directory none does not exist	export TWO.VDO -o none/x.gif
-1	korvand: cannot write none/x.mp4: the directory none does not exist	export TWO.VDO -o none/x.mp4
-1	korvand: cannot write none/b.png: the directory none does not exist	display BALL.WBJ -o none/b.png
-1	korvand: cannot write none/b.txt: the directory none does not exist	doc export BALL.WBJ -o none/b.txt
-1	korvand: cannot write TWO.png/b.png: TWO.png is not a directory	display BALL.WBJ -o TWO.png/b.png
-1	korvand: cannot make the directory none/f: the directory none does not exist	export TWO.VDO --frames none/f
-2	korvand: --fps: frames a second from 0.1 to 100, not 0 (see korvand export --help)	export TWO.VDO -o x.gif --fps 0
-2	korvand: --fps: frames a second from 0.1 to 100, not 1000 (see korvand export --help)	export TWO.VDO -o x.gif --fps 1000
+1	korvand: error: cannot write none/X.VDO: the directory none does not exist	compile TWO.WNM.txt -o none/X.VDO
+1	korvand: error: cannot write none/x.gif: the directory none does not exist	export TWO.VDO -o none/x.gif
+1	korvand: error: cannot write none/x.mp4: the directory none does not exist	export TWO.VDO -o none/x.mp4
+1	korvand: error: cannot write none/b.png: the directory none does not exist	display BALL.WBJ -o none/b.png
+1	korvand: error: cannot write none/b.txt: the directory none does not exist	doc export BALL.WBJ -o none/b.txt
+1	korvand: error: cannot write TWO.png/b.png: TWO.png is not a directory	display BALL.WBJ -o TWO.png/b.png
+1	korvand: error: cannot make the directory none/f: the directory none does not exist	export TWO.VDO --frames none/f
+2	korvand: error: --fps: frames a second from 0.1 to 100, not 0 (see korvand export --help)	export TWO.VDO -o x.gif --fps 0
+2	korvand: error: --fps: frames a second from 0.1 to 100, not 1000 (see korvand export --help)	export TWO.VDO -o x.gif --fps 1000
 ROWS
 
 expect "a good start time" 0 "" -- "$korvand" check GOOD.WNM.txt

@@ -76,30 +76,30 @@ printf 'korvand object document\npart: BALL\n| COLOR 1\npart: BALL\n| A = 0\n|  
 printf 'korvand animation document\nvideo: Z\nframes: 3\nstart time: 0\ntime increment: 1\nobject: ZERO\n| COMPILE\ncamera:\n| POSITION 0, 0, -10\n' >Z.WNM.txt
 
 check_rows <<'ROWS'
-1	COMMA.WBJ.txt:13: "camra" is no part of an object document; did you mean "camera:"?	check COMMA.WBJ.txt
-1	FIXED.WBJ.txt:8:26: expected an operator between two values (part SHADOW)	check FIXED.WBJ.txt
-1	FIXED.WBJ.txt:9:7: MOD takes one value (part SHADOW)	check FIXED.WBJ.txt
-1	FIXED.WBJ.txt:10:3: unknown statement SPHER; did you mean SPHERE? (part SHADOW)	check FIXED.WBJ.txt
-1	FIXED.WBJ:SHADOW:2:24: expected an operator between two values	check FIXED.WBJ
+1	COMMA.WBJ.txt:13:1: error: "camra" is no part of an object document; did you mean "camera:"?	check COMMA.WBJ.txt
+1	FIXED.WBJ.txt:8:26: error: expected an operator between two values (part SHADOW)	check FIXED.WBJ.txt
+1	FIXED.WBJ.txt:9:7: error: MOD takes one value (part SHADOW)	check FIXED.WBJ.txt
+1	FIXED.WBJ.txt:10:3: error: unknown statement SPHER; did you mean SPHERE? (part SHADOW)	check FIXED.WBJ.txt
+1	FIXED.WBJ: error: part SHADOW, line 2, column 24: expected an operator between two values	check FIXED.WBJ
 # compile and display tell the faults themselves.
-1	FIXED.WBJ.txt:9:7: MOD takes one value (part SHADOW)	display FIXED.WBJ.txt
-1	TWO.WNM.txt:9:14: expected a value after the operator (object BALL)	check TWO.WNM.txt
-1	TWO.WNM:BALL#2:1:12: expected a value after the operator	check TWO.WNM
-1	TWO.WNM.txt:9:14: expected a value after the operator (object BALL)	compile TWO.WNM.txt
-1	ZERO.WBJ.txt:6:4: Divide by zero	display ZERO.WBJ.txt
-1	ZERO.WBJ:BALL#2:2:2: Divide by zero	display ZERO.WBJ
-1	ZERO.WBJ:BALL#2:2:2: frame 0: Divide by zero	compile Z.WNM.txt
+1	FIXED.WBJ.txt:9:7: error: MOD takes one value (part SHADOW)	display FIXED.WBJ.txt
+1	TWO.WNM.txt:9:14: error: expected a value after the operator (object BALL)	check TWO.WNM.txt
+1	TWO.WNM: error: object BALL#2, line 1, column 12: expected a value after the operator	check TWO.WNM
+1	TWO.WNM.txt:9:14: error: expected a value after the operator (object BALL)	compile TWO.WNM.txt
+1	ZERO.WBJ.txt:6:4: error: Divide by zero	display ZERO.WBJ.txt
+1	ZERO.WBJ: error: part BALL#2, line 2, column 2: Divide by zero	display ZERO.WBJ
+1	ZERO.WBJ: error: part BALL#2, line 2, column 2: frame 0: Divide by zero	compile Z.WNM.txt
 1	Z.VDO: no frames written; after the fix, korvand compile Z.WNM.txt starts again	compile Z.WNM.txt
-1	korvand: NONE.WNM: no such file	compile NONE.WNM
-1	TYPO.WBJ:BALL:1:31: expected an operator between two values	check TYP.WNM.txt
-1	TYPO.WBJ:BALL:1:31: expected an operator between two values	compile TYP.WNM.txt
-1	TOYZ.WNM.txt:6: TOYZ.WBJ not found beside TOYZ.WNM.txt	check TOYZ.WNM.txt
-1	TOYZ.WNM.txt:6: TOYZ.WBJ not found beside TOYZ.WNM.txt	compile TOYZ.WNM.txt
+1	NONE.WNM: error: no such file	compile NONE.WNM
+1	TYPO.WBJ: error: part BALL, line 1, column 31: expected an operator between two values	check TYP.WNM.txt
+1	TYPO.WBJ: error: part BALL, line 1, column 31: expected an operator between two values	compile TYP.WNM.txt
+1	TOYZ.WNM.txt:6: error: TOYZ.WBJ not found beside TOYZ.WNM.txt	check TOYZ.WNM.txt
+1	TOYZ.WNM.txt:6: error: TOYZ.WBJ not found beside TOYZ.WNM.txt	compile TOYZ.WNM.txt
 # The file of another letter case, and the document a bare name probably meant.
-1	korvand: FIXED: no such file; did you mean FIXED.WBJ?	display FIXED
-1	korvand: NONE.WBJ: no such file	display NONE.WBJ
-2	korvand: The following argument was not expected: --bogus (see korvand compile --help)	compile --bogus TWO.WNM
-2	korvand: FILE is required (see korvand doc export --help)	doc export
+1	FIXED: error: no such file; did you mean FIXED.WBJ?	display FIXED
+1	NONE.WBJ: error: no such file	display NONE.WBJ
+2	korvand: error: The following argument was not expected: --bogus (see korvand compile --help)	compile --bogus TWO.WNM
+2	korvand: error: FILE is required (see korvand doc export --help)	doc export
 ROWS
 
 expect "display another letter case" 0 "^BALL.png: drawn in" -- "$korvand" display ball.wbj
@@ -107,7 +107,7 @@ expect "display another letter case" 0 "^BALL.png: drawn in" -- "$korvand" displ
 # The compile that stopped names the frame, keeps the frames before it and says how to go on;
 # after the fix it does.
 "$korvand" compile DIV2.WNM.txt >/dev/null 2>err.txt
-grep -qxF "DIV2.WNM.txt:10:5: frame 7: Divide by zero" err.txt || fail "no frame: $(cat err.txt)"
+grep -qxF "DIV2.WNM.txt:10:5: error: frame 7: Divide by zero" err.txt || fail "no frame: $(cat err.txt)"
 grep -qxF "DIV2.VDO: 7 of 9 frames kept; after the fix, korvand compile DIV2.WNM.txt --continue goes on from frame 7" err.txt ||
   fail "the stopped compile does not say how to go on: $(cat err.txt)"
 sed -i 's#^|   X = 1 / (COUNT - 7)$#|   X = 1 / (COUNT + 1)#' DIV2.WNM.txt

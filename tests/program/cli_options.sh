@@ -86,35 +86,35 @@ cmp -s shifted.png plain.png && fail "display -D SH=2 draws what it draws withou
 animation STOP.WNM.txt DOT "X = 1 / (COUNT - 4)" COMPILE
 check_rows <<'ROWS'
 1	STOP.VDO: 2 frames written; after the fix, korvand compile STOP.WNM.txt --frames 4-6 --append goes on	compile STOP.WNM.txt --frames 2-6
-1	korvand: STOP.VDO already holds 2 frames: give --restart to replace them, or --append to add the frames after them	compile STOP.WNM.txt --frames 5
+1	korvand: error: STOP.VDO already holds 2 frames: give --restart to replace them, or --append to add the frames after them	compile STOP.WNM.txt --frames 5
 # What the options refuse.
-2	korvand: -D POS: -D takes NAME=VALUE, as in -D SPEED=2	compile STEP.WNM.txt -D POS
-2	korvand: -D 1X=2: a global's name is 1 to 12 letters or digits, the first a letter	compile STEP.WNM.txt -D 1X=2
-2	korvand: -D THIRTEENCHARS=2: a global's name is 1 to 12 letters or digits, the first a letter	compile STEP.WNM.txt -D THIRTEENCHARS=2
-2	korvand: -D COLOR=1: COLOR is a letter variable or a word of the detail language, not a global's name	compile STEP.WNM.txt -D COLOR=1
-2	korvand: -D X=1: X is a letter variable or a word of the detail language, not a global's name	display DOT.WBJ -D X=1
-2	korvand: -D POS=fast: the value must be a number, as in -D SPEED=2.5	compile STEP.WNM.txt -D POS=fast
-2	korvand: --frames 8: STEP.WNM.txt has frames 0 to 7	compile STEP.WNM.txt --frames 8
-2	korvand: --frames 2-9: STEP.WNM.txt has frames 0 to 7	compile STEP.WNM.txt --frames 2-9
-2	korvand: --frames: A-B, A- or N, frames counted from 0, not 5-3 (see korvand compile --help)	compile STEP.WNM.txt --frames 5-3
-2	korvand: --continue excludes --frames (see korvand compile --help)	compile STEP.WNM.txt --continue --frames 1
-2	korvand: --continue excludes --define (see korvand compile --help)	compile STEP.WNM.txt --continue -D POS=1
-2	korvand: --quiet excludes --verbose (see korvand compile --help)	compile STEP.WNM.txt -q -v
-2	korvand: --frame 8: FULL.VDO holds frames 0 to 7	export FULL.VDO --frame 8 -o x.png
-2	korvand: --frame N writes one PNG picture: -o OUT.png, or -o - for standard output	export FULL.VDO --frame 1 -o x.gif
-2	korvand: --frames excludes --frame (see korvand export --help)	export FULL.VDO --frame 1 --frames dir
-2	korvand: -o - writes one frame as PNG: give --frame N (0 for the first)	export FULL.VDO -o -
-2	korvand: doc import - needs -o DOCUMENT: standard input has no name to take	doc import -
-2	korvand: -o - and --store: the image is kept only beside a picture file	display DOT.WBJ -o - --store
-2	korvand: bogus: no such command; the commands are init, check, display, compile, frames, info, export, play, doc, config, help	help bogus
-2	korvand: doc bogus: no such command; the commands are export, import	help doc bogus
-2	korvand: compile has no command extra; korvand compile --help shows its options	help compile extra
-2	korvand: compil: no such command; did you mean compile? The commands are init, check, display, compile, frames, info, export, play, doc, config, help	compil STEP.WNM.txt
-2	korvand: doc exprt: no such command; did you mean doc export? The commands are export, import	doc exprt STEP.WNM.txt
-2	korvand: --jobs: a whole number of 0 or more, not -1 (see korvand compile --help)	compile STEP.WNM.txt -j -1
-2	korvand: --jobs: a whole number of 0 or more, not abc (see korvand compile --help)	compile STEP.WNM.txt --jobs abc
-2	korvand: --frame: a whole number of 0 or more, not -1 (see korvand export --help)	export FULL.VDO --frame -1 -o x.png
-2	korvand: --scale: a whole number from 1 to 16, not 17 (see korvand export --help)	export FULL.VDO --scale 17 -o x.gif
+2	korvand: error: -D POS: -D takes NAME=VALUE, as in -D SPEED=2	compile STEP.WNM.txt -D POS
+2	korvand: error: -D 1X=2: a global's name is 1 to 12 letters or digits, the first a letter	compile STEP.WNM.txt -D 1X=2
+2	korvand: error: -D THIRTEENCHARS=2: a global's name is 1 to 12 letters or digits, the first a letter	compile STEP.WNM.txt -D THIRTEENCHARS=2
+2	korvand: error: -D COLOR=1: COLOR is a letter variable or a word of the detail language, not a global's name	compile STEP.WNM.txt -D COLOR=1
+2	korvand: error: -D X=1: X is a letter variable or a word of the detail language, not a global's name	display DOT.WBJ -D X=1
+2	korvand: error: -D POS=fast: the value must be a number, as in -D SPEED=2.5	compile STEP.WNM.txt -D POS=fast
+2	korvand: error: --frames 8: STEP.WNM.txt has frames 0 to 7	compile STEP.WNM.txt --frames 8
+2	korvand: error: --frames 2-9: STEP.WNM.txt has frames 0 to 7	compile STEP.WNM.txt --frames 2-9
+2	korvand: error: --frames: A-B, A- or N, frames counted from 0, not 5-3 (see korvand compile --help)	compile STEP.WNM.txt --frames 5-3
+2	korvand: error: --continue excludes --frames (see korvand compile --help)	compile STEP.WNM.txt --continue --frames 1
+2	korvand: error: --continue excludes --define (see korvand compile --help)	compile STEP.WNM.txt --continue -D POS=1
+2	korvand: error: --quiet excludes --verbose (see korvand compile --help)	compile STEP.WNM.txt -q -v
+2	korvand: error: --frame 8: FULL.VDO holds frames 0 to 7	export FULL.VDO --frame 8 -o x.png
+2	korvand: error: --frame N writes one PNG picture: -o OUT.png, or -o - for standard output	export FULL.VDO --frame 1 -o x.gif
+2	korvand: error: --frames excludes --frame (see korvand export --help)	export FULL.VDO --frame 1 --frames dir
+2	korvand: error: -o - writes one frame as PNG: give --frame N (0 for the first)	export FULL.VDO -o -
+2	korvand: error: doc import - needs -o DOCUMENT: standard input has no name to take	doc import -
+2	korvand: error: -o - and --store: the image is kept only beside a picture file	display DOT.WBJ -o - --store
+2	korvand: error: bogus: no such command; the commands are init, check, display, compile, frames, info, export, play, doc, config, help	help bogus
+2	korvand: error: doc bogus: no such command; the commands are export, import	help doc bogus
+2	korvand: error: compile has no command extra; korvand compile --help shows its options	help compile extra
+2	korvand: error: compil: no such command; did you mean compile? The commands are init, check, display, compile, frames, info, export, play, doc, config, help	compil STEP.WNM.txt
+2	korvand: error: doc exprt: no such command; did you mean doc export? The commands are export, import	doc exprt STEP.WNM.txt
+2	korvand: error: --jobs: a whole number of 0 or more, not -1 (see korvand compile --help)	compile STEP.WNM.txt -j -1
+2	korvand: error: --jobs: a whole number of 0 or more, not abc (see korvand compile --help)	compile STEP.WNM.txt --jobs abc
+2	korvand: error: --frame: a whole number of 0 or more, not -1 (see korvand export --help)	export FULL.VDO --frame -1 -o x.png
+2	korvand: error: --scale: a whole number from 1 to 16, not 17 (see korvand export --help)	export FULL.VDO --scale 17 -o x.gif
 ROWS
 
 # Quiet says nothing at all; verbose tells each frame.
@@ -152,10 +152,10 @@ done
 # "-" for standard input: a text named <stdin>, its objects looked for in the current directory.
 "$korvand" check - <STEP.WNM.txt || fail "check - of a clean animation"
 got=$(sed 's/^| POS = POS + 1$/| POS = POS +/' STEP.WNM.txt | "$korvand" check - 2>&1)
-grep -qx "<stdin>:9:13: expected a value after the operator (object DOT)" <<<"$got" ||
+grep -qx "<stdin>:9:13: error: expected a value after the operator (object DOT)" <<<"$got" ||
   fail "check - of a faulty line: [$got]"
 got=$(sed 's/^object: DOT$/object: NODOT/' STEP.WNM.txt | "$korvand" check - 2>&1)
-grep -qx "<stdin>:6: NODOT.WBJ not found beside <stdin>" <<<"$got" || fail "check - without objects: [$got]"
+grep -qx "<stdin>:6: error: NODOT.WBJ not found beside <stdin>" <<<"$got" || fail "check - without objects: [$got]"
 "$korvand" doc import - -o FROMIN.WBJ <DOT.WBJ.txt || fail "doc import -"
 cmp -s FROMIN.WBJ DOT.WBJ || fail "doc import - differs from doc import FILE"
 import STEP.WNM.txt
@@ -163,7 +163,7 @@ for document in DOT.WBJ STEP.WNM; do
   [ "$("$korvand" doc export - <"$document")" = "$("$korvand" doc export "$document" -o -)" ] ||
     fail "doc export - of $document"
 done
-expect "doc export - of no document" 1 "^korvand: <stdin>: not a .WBJ, .WNM or .WVF document$" -- \
+expect "doc export - of no document" 1 "^<stdin>: error: not a .WBJ, .WNM or .WVF document$" -- \
   "$korvand" doc export - </dev/null
 # "-" for standard output: the PNG, the summary then on stderr.
 "$korvand" display DOT.WBJ -o - 2>/dev/null >out.png || fail "display -o -"

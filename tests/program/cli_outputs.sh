@@ -73,7 +73,7 @@ run_table <<'TABLE'
 # a null device of the case's own, where there is the right to make one.
 # (A FIFO that is opened for writing would wait for a reader: those cases have a time limit.)
 # name                          | arrange                                  | command                                    | status | message                                    | then
-display onto itself             |                                          | korvand display MOON.WBJ -o MOON.WBJ       | 2 | ^korvand: MOON.WBJ: the output would replace the input MOON.WBJ$ | cmp -s MOON.WBJ ../base/MOON.WBJ
+display onto itself             |                                          | korvand display MOON.WBJ -o MOON.WBJ       | 2 | ^korvand: error: MOON.WBJ: the output would replace the input MOON.WBJ$ | cmp -s MOON.WBJ ../base/MOON.WBJ
 display onto the settings       |                                          | korvand display MOON.WBJ -o KORVAND.CFG    | 2 | start-up file KORVAND.CFG                   | cmp -s KORVAND.CFG ../base/KORVAND.CFG
 display onto a link to them     | ln -s KORVAND.CFG cfg.png                | korvand display MOON.WBJ -o cfg.png        | 2 | start-up file KORVAND.CFG                   | cmp -s KORVAND.CFG ../base/KORVAND.CFG
 display onto the compile state  | echo state >korvand.var                  | korvand display MOON.WBJ -o korvand.var    | 2 | start-up file korvand.var                   | [ "$(cat korvand.var)" = state ]
@@ -86,24 +86,24 @@ export onto a link to the video | ln -s BOUNCE.REF film.gif                | kor
 frames onto its document        |                                          | korvand frames SHOW.WVF -o SHOW.WVF        | 2 | would replace the input SHOW.WVF            | cmp -s SHOW.WVF ../base/SHOW.WVF
 --store through a link          | mkdir real; mv MOON.WBJ real; ln -s real/MOON.WBJ MOON.WBJ | korvand display MOON.WBJ --store | 0 | | [ -L MOON.WBJ ] && grep -q '^image:' <(korvand doc export real/MOON.WBJ) && no_temporaries real
 -o through a link               | mkdir pictures; ln -s pictures/m.png m.png | korvand display MOON.WBJ -o m.png        | 0 | | [ -L m.png ] && [ -s pictures/m.png ]
--o onto a FIFO                  | mkfifo m.png                             | timeout 20 "$korvand" display MOON.WBJ -o m.png | 2 | ^korvand: cannot write m.png: not a regular file \(a FIFO\)$ | [ -p m.png ]
+-o onto a FIFO                  | mkfifo m.png                             | timeout 20 "$korvand" display MOON.WBJ -o m.png | 2 | ^korvand: error: cannot write m.png: not a regular file \(a FIFO\)$ | [ -p m.png ]
 gif onto a FIFO                 | mkfifo m.gif                             | timeout 20 "$korvand" export BOUNCE.REF -o m.gif | 2 | not a regular file \(a FIFO\)               | [ -p m.gif ]
 text onto a FIFO                | mkfifo m.txt                             | timeout 20 "$korvand" doc export MOON.WBJ -o m.txt | 2 | not a regular file \(a FIFO\)               | [ -p m.txt ]
 text onto a device              | null_device NUL                          | korvand doc export MOON.WBJ -o NUL        | 2 | not a regular file \(a device\)             | [ -c NUL ]
 text onto a directory           |                                          | korvand doc export MOON.WBJ -o sub         | 2 | cannot write sub: Is a directory            | [ -d sub ]
 temporaries of a killed save    | touch .MOON.WBJ.tmp12 .MOON.png.tmp3     | korvand display MOON.WBJ --store           | 0 | | no_temporaries
-standard output full            |                                          | korvand info BOUNCE.REF >/dev/full         | 1 | ^korvand: cannot write standard output: No space left on device$ |
+standard output full            |                                          | korvand info BOUNCE.REF >/dev/full         | 1 | ^korvand: error: cannot write standard output: No space left on device$ |
 text to a full standard output  |                                          | korvand doc export MOON.WBJ >/dev/full     | 1 | cannot write standard output: No space left on device |
 help to a full standard output  |                                          | korvand info --help >/dev/full             | 1 | cannot write standard output                |
-info of a directory             |                                          | korvand info sub                           | 1 | ^korvand: sub: is a directory$              |
-info of a device                |                                          | korvand info /dev/zero                     | 1 | ^korvand: /dev/zero: not a regular file$    |
-info of nothing                 |                                          | korvand info NONE.VDO                      | 1 | ^korvand: NONE.VDO: no such file$           |
-play of a directory             |                                          | korvand play sub                           | 1 | ^korvand: sub: is a directory$              |
-export of a directory           |                                          | korvand export sub -o x.gif                | 1 | ^korvand: sub: is a directory$              | [ ! -e x.gif ]
-check of a FIFO                 | mkfifo P.WBJ                             | timeout 10 "$korvand" check P.WBJ          | 1 | ^P.WBJ: not a regular file$                 |
-display of a directory          | mkdir D.WBJ                              | korvand display D.WBJ                      | 1 | ^korvand: D.WBJ: is a directory$            |
-overflow: line and reason       |                                          | korvand display OV.WBJ.txt                 | 1 | ^OV.WBJ.txt:4:3: mathematical error: a result out of range |
-TAN domain in UTF-8             |                                          | korvand display TN.WBJ.txt                 | 1 | ^TN.WBJ.txt:4:3: -90° < tan < 90°$ | ! LC_ALL=C grep -q $'\xF8' <<<"$got"
+info of a directory             |                                          | korvand info sub                           | 1 | ^sub: error: is a directory$              |
+info of a device                |                                          | korvand info /dev/zero                     | 1 | ^/dev/zero: error: not a regular file$    |
+info of nothing                 |                                          | korvand info NONE.VDO                      | 1 | ^NONE.VDO: error: no such file$           |
+play of a directory             |                                          | korvand play sub                           | 1 | ^sub: error: is a directory$              |
+export of a directory           |                                          | korvand export sub -o x.gif                | 1 | ^sub: error: is a directory$              | [ ! -e x.gif ]
+check of a FIFO                 | mkfifo P.WBJ                             | timeout 10 "$korvand" check P.WBJ          | 1 | ^P.WBJ: error: not a regular file$                 |
+display of a directory          | mkdir D.WBJ                              | korvand display D.WBJ                      | 1 | ^D.WBJ: error: is a directory$            |
+overflow: line and reason       |                                          | korvand display OV.WBJ.txt                 | 1 | ^OV.WBJ.txt:4:3: error: mathematical error: a result out of range |
+TAN domain in UTF-8             |                                          | korvand display TN.WBJ.txt                 | 1 | ^TN.WBJ.txt:4:3: error: -90° < tan < 90°$ | ! LC_ALL=C grep -q $'\xF8' <<<"$got"
 SIGTERM stops a compile         | touch .BOUNCE.VAR.tmp5                   | stop TERM BOUNCE.VDO compile BOUNCE.WNM    | 130 | interrupted after [0-9]+ of 40 frames       | no_temporaries && continues_alike
 SIGHUP stops a compile          |                                          | stop HUP BOUNCE.VDO compile BOUNCE.WNM     | 130 | interrupted after [0-9]+ of 40 frames       | continues_alike
 SIGINT at once                  |                                          | stop INT start compile BOUNCE.WNM          | 130 | interrupted after [0-9]+ of 40 frames       | continues_alike

@@ -62,7 +62,7 @@ second=$(md5sum <globe.png)
 
 save_by_rename GLOBE.WBJ.txt 's/COLOR 40/COLR 40/'
 until_true "faults of a faulty save" '[ "$(lines err "unknown statement COLR")" = 1 ]'
-grep -q "^GLOBE.WBJ.txt:[0-9]*:[0-9]*: unknown statement COLR" err || fail "fault line: $(cat err)"
+grep -q "^GLOBE.WBJ.txt:[0-9]*:[0-9]*: error: unknown statement COLR" err || fail "fault line: $(cat err)"
 
 sed 's/COLR 40/COLOR 41/' GLOBE.WBJ.txt >fixed.txt
 cat fixed.txt >GLOBE.WBJ.txt  # written in place this time, the same file
@@ -74,8 +74,10 @@ stop_watch "display"
 "$korvand" compile ORBIT.WNM.txt --watch >out 2>err &
 watcher=$!
 until_true "first compile" '[ "$(lines out "ORBIT.VDO: 2 frames written")" = 1 ]'
-grep -qxF "korvand: watching ORBIT.WNM.txt and 3 other files; Ctrl-C stops" err ||
+grep -qxF "korvand: watching ORBIT.WNM.txt and 6 other files; Ctrl-C stops" err ||
   fail "no watching line: $(cat err)"
+grep -qxF "GLOBE.WBJ.txt: note: used for GLOBE.WBJ, saved after it" err ||
+  fail "no note of the text form used: $(cat err)"
 "$korvand" doc export MOON.WBJ | sed 's/COLOR [0-9]*/COLOR 99/' >moon.txt
 "$korvand" doc import moon.txt -o MOON.WBJ >/dev/null || fail "import moon.txt"
 until_true "compile after an object's save" '[ "$(lines out "ORBIT.VDO: 2 frames written")" = 2 ]'

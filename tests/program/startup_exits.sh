@@ -53,7 +53,7 @@ for damage in truncated random; do
   "$korvand" --keys ../keys --snapshot ../snaps >../out 2>../err
   status=$?
   [ $status = 0 ] || { echo "FAIL $damage KORVAND.CFG: status $status"; failures=$((failures + 1)); }
-  grep -q '^korvand: warning: KORVAND.CFG: ' ../err ||
+  grep -q '^KORVAND.CFG: warning: ' ../err ||
     { echo "FAIL $damage KORVAND.CFG: no warning: $(cat ../err)"; failures=$((failures + 1)); }
   [ ! -s ../out ] || { echo "FAIL $damage KORVAND.CFG: stdout $(cat ../out)"; failures=$((failures + 1)); }
 done

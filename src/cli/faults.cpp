@@ -1,0 +1,133 @@
+#include "cli/faults.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace korvand::cli {
+namespace {
+
+constexpr std::string_view did_you_mean = "; did you mean ";
+
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (byte < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string json_number(int value) {
+  return value > 0 ? std::to_string(value) : std::string("null");
+}
+
+}  // namespace
+
+std::string_view severity_word(Severity severity) {
+  switch (severity) {
+    case Severity::warning:
+      return "warning";
+    case Severity::note:
+      return "note";
+    case Severity::error:
+      break;
+  }
+  return "error";
+}
+
+std::string fault_text(const Fault& fault) {
+  std::string text = fault.file.empty() ? std::string("korvand") : fault.file;
+  if (fault.line > 0) {
+    text += ":" + std::to_string(fault.line);
+    if (fault.column > 0) text += ":" + std::to_string(fault.column);
+  }
+  text += ": " + std::string(severity_word(fault.severity)) + ": ";
+  if (!fault.where.empty()) text += fault.where + ": ";
+  text += fault.message;
+  if (!fault.suggestion.empty()) text += std::string(did_you_mean) + fault.suggestion + "?";
+  return text;
+}
+
+Fault fault_in(std::string file, std::string message, Severity severity) {
+  Fault fault;
+  fault.file = std::move(file);
+  fault.message = std::move(message);
+  fault.severity = severity;
+  return fault;
+}
+
+std::string error_text(std::string_view file, std::string_view message) {
+  return fault_text(fault_in(std::string(file), std::string(message)));
+}
+
+std::string warning_text(std::string_view file, std::string_view message) {
+  return fault_text(fault_in(std::string(file), std::string(message), Severity::warning));
+}
+
+std::string fault_json(const Fault& fault) {
+  const std::string message =
+      fault.where.empty() ? fault.message : fault.where + ": " + fault.message;
+  return "{\"file\": " + json_string(fault.file) + ", \"line\": " + json_number(fault.line) +
+         ", \"column\": " + json_number(fault.line > 0 ? fault.column : 0) +
+         ", \"severity\": " + json_string(severity_word(fault.severity)) +
+         ", \"message\": " + json_string(message) + ", \"suggestion\": " +
+         (fault.suggestion.empty() ? std::string("null") : json_string(fault.suggestion)) + "}";
+}
+
+Fault with_suggestion(Fault fault) {
+  const std::size_t at = fault.message.rfind(did_you_mean);
+  if (at == std::string::npos || fault.message.back() != '?') return fault;
+  const std::size_t word = at + did_you_mean.size();
+  fault.suggestion = fault.message.substr(word, fault.message.size() - word - 1);
+  fault.message.erase(at);
+  return fault;
+}
+
+}  // namespace korvand::cli
+
+namespace korvand::cli {
+
+void FaultReport::add(Fault fault) {
+  fault = with_suggestion(std::move(fault));
+  if (warnings_ && fault.severity == Severity::error) fault.severity = Severity::warning;
+  if (json_) {
+    faults_.push_back(std::move(fault));
+  } else {
+    std::cerr << fault_text(fault) << "\n";
+  }
+}
+
+std::string FaultReport::json_text() const {
+  if (faults_.empty()) return "[]\n";
+  std::string text = "[\n";
+  for (std::size_t i = 0; i < faults_.size(); ++i) {
+    text += "  " + fault_json(faults_[i]) + (i + 1 < faults_.size() ? ",\n" : "\n");
+  }
+  return text + "]\n";
+}
+
+}  // namespace korvand::cli
