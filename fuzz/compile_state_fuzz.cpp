@@ -1,5 +1,6 @@
-// Arbitrary bytes as korvand.var and as an object file that a compile loads. The compile state
-// must be refused, globals untouched, when it is short or names another video, and otherwise
+// Arbitrary bytes as korvand.var, as the command line's NAME.VAR (read with its checks: a state
+// it takes codes back to its own bytes), and as an object file that a compile loads. The compile
+// state must be refused, globals untouched, when it is short or names another video, and otherwise
 // code back to its own bytes. The parts a compile loads from an object file must be the parts
 // the document reader finds in it whenever that reader takes the file.
 
@@ -19,6 +20,7 @@
 
 #include "documents/documents.h"
 #include "runners/compile.h"
+#include "runners/compile_session.h"
 
 namespace {
 
@@ -87,6 +89,16 @@ void fuzz_state(std::span<const std::uint8_t> bytes) {
   check(std::equal(coded.begin(), coded.end(), bytes.begin() + 16));
 }
 
+void fuzz_video_state(std::span<const std::uint8_t> bytes) {
+  std::string fault;
+  const std::optional<runners::VideoCompileState> state =
+      runners::decode_video_compile_state(bytes, fault);
+  check(state.has_value() == fault.empty());
+  if (!state) return;
+  const auto coded = runners::encode_video_compile_state(*state);
+  check(std::equal(coded.begin(), coded.end(), bytes.begin(), bytes.end()));
+}
+
 void fuzz_object(std::span<const std::uint8_t> bytes) {
   put_file(work_directory() / "FUZZ.WBJ", bytes);
   Channel channel;
@@ -113,6 +125,7 @@ void fuzz_object(std::span<const std::uint8_t> bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   fuzz_state(bytes);
+  fuzz_video_state(bytes);
   fuzz_object(bytes);
   return 0;
 }

@@ -196,9 +196,10 @@ Subcommand add_compile_command(CLI::App& parent) {
            "a video of frames 0 to 9. --continue goes on after a whole compile, not a part.\n"
            "The compile state is kept in NAME.VAR beside NAME.VDO (one for each video), rewritten "
            "after every frame; --continue goes on from it, and first cuts the video back to it "
-           "when a killed compile wrote a frame more. The first Ctrl-C finishes and keeps the "
-           "frame in progress, a second one stops at once; an interrupted compile exits with "
-           "status 130.");
+           "when a killed compile wrote a frame more. One compile of a video at a time: a "
+           "second one says which process holds it. Frames are counted from 0 in every message. "
+           "The first Ctrl-C finishes and keeps the frame in progress, a second one stops at "
+           "once; an interrupted compile exits with status 130.");
   return {app,
           [=] {
             if (flags->restart) request->existing = ExistingChoice::restart;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A compile killed at each of its writes and renames in turn (strace stops it just before the
-# call): whatever the moment, --continue and --restart afterwards end with the bytes of a compile
-# that was never stopped. The animation carries globals from frame to frame, so a video and a
+# A compile killed at each of its writes, renames, syncs, opens, removals and truncations in turn
+# (strace stops it just before the call): whatever the moment, --continue and --restart
+# afterwards end with the bytes of a compile that was never stopped. The animation carries globals from frame to frame, so a video and a
 # compile state one frame apart would show. Then Ctrl-C at a write, once and twice.
 set -u
 korvand=$1
@@ -46,13 +46,15 @@ killed_at() {
   return "$status"
 }
 
-# kills NAME ARRANGE SYSCALL ARGS...: for N = 1, 2, ... a fresh case (the base, then ARRANGE)
-# whose compile with ARGS is killed at its N-th SYSCALL; --continue, and on a copy --restart,
-# must then give the uninterrupted video. Ends when a compile gets through.
+# kills NAME ARRANGE SYSCALL ARGS...: for N = first, first + 1, ... (first is 1 unless set) a
+# fresh case (the base, then ARRANGE) whose compile with ARGS is killed at its N-th SYSCALL (a
+# comma-separated set); --continue, and on a copy --restart, must then give the uninterrupted
+# video. Ends when a compile gets through.
+first=1
 kills() {
   local name=$1 arrange=$2 call=$3 n status how
   shift 3
-  for ((n = 1; n < 100; n++)); do
+  for ((n = first; n < first + 100; n++)); do
     rm -rf case again
     cp -a base case
     cd case || exit 1
@@ -61,7 +63,7 @@ kills() {
     status=$?
     cd "$work" || exit 1
     if [ "$status" = 0 ]; then
-      [ "$n" -gt 2 ] || fail "$name: only $((n - 1)) ${call}s were cut"
+      [ "$n" -gt "$first" ] || fail "$name: no $call was cut"
       cmp -s case/BOUNCE.VDO FULL.VDO || fail "$name: the compile that got through differs"
       return
     fi
@@ -86,6 +88,21 @@ for call in write rename; do
 done
 # Frames drawn on threads are written by the one thread, in order, as above.
 kills "a new compile on 3 threads" "" write -j 3
+kills "a new compile on 4 threads" "" rename -j 4
+for call in fsync,fdatasync unlink,unlinkat truncate,ftruncate; do
+  kills "a new compile" "" "$call" -j 1
+  kills "continued after 2 frames" "$korvand compile HALF.WNM" "$call" --continue -j 4
+  kills "a restart over another video" "$korvand compile OLD.WNM" "$call" --restart -j 1
+done
+# Opens: from a few before the compile's own (those of a compile that stops at the video).
+cp -a base count
+cp FULL.VDO count/BOUNCE.VDO
+first=$(cd count && strace -f -c -e trace=openat -o ../opens "$korvand" compile BOUNCE.WNM \
+  >/dev/null 2>&1; awk '$NF == "openat" {print $4}' ../opens)
+first=$((first - 5))
+kills "a new compile" "" openat -j 1
+kills "a restart over another video on 4 threads" "$korvand compile OLD.WNM" openat --restart -j 4
+first=1
 
 # Ctrl-C at the fifth write (the second frame's state): the frame in progress is finished and
 # kept, the run says so and exits 130. A second Ctrl-C at the next write stops at once.
