@@ -148,6 +148,7 @@
   document.getElementById("reset").addEventListener("click", () => {
     if (!confirm("Put the gallery back? Every file of this workspace in this browser is deleted and the page starts again.")) return;
     removeTree(workspace, true);
+    leaving = true;
     persist(() => location.reload());
   });
   document.getElementById("fullscreen").addEventListener("click", async () => {
@@ -156,6 +157,14 @@
     canvas.focus();
   });
   window.addEventListener("pagehide", () => persist());
+  // Leaving the page while the program runs would drop what an editor holds unsaved: the browser
+  // asks first (the program's own Esc paths ask about saving).
+  let leaving = false;
+  window.addEventListener("beforeunload", (e) => {
+    if (ended || leaving) return;
+    e.preventDefault();
+    e.returnValue = "";
+  });
 
   // ---- what the program calls --------------------------------------------------------------
   const korvand = {
@@ -187,6 +196,7 @@
     idle() { return idle && queue.length === 0 && !syncing; },
     hasEnded() { return ended; },
     advance(ms) { push(4, [ms, 0, 0, 0]); },
+    leaveQuietly() { leaving = true; },
     push,
     persist,
     listFiles() { return listFiles(workspace, "", []).sort(); },

@@ -248,6 +248,7 @@ def main():
         saved = {name: page.file(name) for name in ("NEWBALL.WBJ", "SLIDE.WNM", "SLIDE.VDO")}
         browser.evaluate("new Promise((r) => Module.korvand.persist(() => r(true)))",
                          await_promise=True)
+        browser.evaluate("Module.korvand.leaveQuietly()")
         page.start()
         check("Main Menu" in page.cells()[0], "(c) after the reload the page shows no main menu")
         for name, data in saved.items():
@@ -269,6 +270,7 @@ def main():
         # (e) the exported player shows every frame as `export --frame N` writes it.
         film = os.path.join(work, "film.html")
         subprocess.run([korvand, "export", compiled, "-o", film, "-q"], check=True)
+        browser.evaluate("Module.korvand.leaveQuietly()")
         browser.open("file://" + film)
         browser.wait_for("window.player && window.player.ready", timeout=60)
         frames = browser.evaluate("window.player.frames")
