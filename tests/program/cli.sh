@@ -52,6 +52,13 @@ expect "export png" 0 "" -- "$korvand" export FILM.VDO -o first.png
 [ "$(head -c 4 first.png | tail -c 3)" = "PNG" ] || fail "first.png is no PNG"
 expect "export frames" 0 "" -- "$korvand" export FILM.VDO --frames pictures
 [ "$(ls pictures)" = "$(printf 'frame0000.png\nframe0001.png')" ] || fail "frames: $(ls pictures)"
+# The page carries both frames as the PNGs --frame writes, and asks for nothing from elsewhere.
+expect "export html" 0 "2 frames" -- "$korvand" export FILM.VDO -o film.html
+for n in 0 1; do
+  grep -qF "\"$(base64 -w0 "pictures/frame000$n.png")\"" film.html || fail "film.html lacks frame $n"
+done
+grep -qiE "(src|href)=\"?(https?:|//)|@import|fetch\(" film.html && fail "film.html reaches out"
+expect "export htm" 2 "must end in .*html" -- "$korvand" export FILM.VDO -o film.htm
 
 # The first GIF frame as ImageMagick decodes it, against the video's first picture.
 if command -v identify >/dev/null && command -v convert >/dev/null; then

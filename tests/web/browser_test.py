@@ -254,18 +254,22 @@ def main():
         for name, data in saved.items():
             check(page.file(name) == data, f"(c) {name} did not survive the reload")
 
-        # A gallery object drawn with F6 in the page, against the native display.
-        for c in "1GLOBE":
-            page.type_text(c)
-        page.key("Enter")
-        began = time.monotonic()
-        page.key("F6")
-        gallery_f6_s = time.monotonic() - began
-        began = time.monotonic()
-        subprocess.run([korvand, "display", "GLOBE.WBJ", "-o", os.path.join(work, "globe.png"), "-q"],
-                       cwd=workspace, check=True)
-        native_s = time.monotonic() - began
-        print(f"page: GLOBE.WBJ F6 in {gallery_f6_s:.2f} s; native `korvand display` {native_s:.2f} s")
+        # Gallery objects drawn with F6 in the page, against the native display (a figure, not
+        # a check: speed is measured, never asserted).
+        for name in ("GLOBE", "SIGN", "VASE"):
+            browser.evaluate("Module.korvand.leaveQuietly()")
+            page.start()
+            page.type_text("1" + name)
+            page.key("Enter")
+            began = time.monotonic()
+            page.key("F6")
+            page_s = time.monotonic() - began
+            began = time.monotonic()
+            subprocess.run([korvand, "display", name + ".WBJ", "-o",
+                            os.path.join(work, "display.png"), "-q"], cwd=workspace, check=True)
+            native_s = time.monotonic() - began
+            print(f"page: {name}.WBJ F6 in {page_s:.2f} s; native `korvand display` "
+                  f"{native_s:.2f} s (with the program's start)")
 
         # (e) the exported player shows every frame as `export --frame N` writes it.
         film = os.path.join(work, "film.html")
