@@ -16,6 +16,7 @@
 #include "environment/configuration_entries.h"
 #include "execution/executor.h"
 #include "execution/part_fixture.h"
+#include "framelang/frame_fixture.h"
 #include "language/draw_state.h"
 #include "language/syntax.h"
 #include "language/variables.h"
@@ -162,7 +163,7 @@ const Claim claims[] = {
        expect_nested_calls(9, "");
        expect_nested_calls(10, "Too many nested calls");
      }},
-    {"In FAST mode a key still stops a loop that never ends",
+    {"In FAST mode a key still stops a loop that never ends,",
      [] {
        const PartResult broken = run_part({"WHILE A > -1", " A = A + 1"}, true, 3);
        EXPECT_FALSE(broken.finished);
@@ -348,6 +349,37 @@ TEST(HelpClaims, EachClaimStandsInTheHelpAndHoldsInTheProgram) {
     EXPECT_NE(help.find(claim.text), std::string::npos) << "the help no longer says it";
     claim.holds();
   }
+}
+
+// Frame details nest as the help says, with their own message.
+class HelpClaimsOfFrameDetails : public framelang::testing::FrameRunTest {
+ protected:
+  // depth blocks, each inside the one before, then a pixel that tells the run's end.
+  bool runs_through(const std::string& opening, int depth) {
+    Lines lines;
+    for (int level = 0; level < depth; ++level) {
+      lines.push_back(std::string(static_cast<std::size_t>(level), ' ') + opening);
+    }
+    lines.push_back(std::string(static_cast<std::size_t>(depth), ' ') + "A = 1");
+    lines.push_back("PIXEL 0, 0 = 9");
+    screen.fill(0);
+    channel.code.reset();
+    draw_state = {};
+    run(lines);
+    return pixel(0, 0) == 9;
+  }
+};
+
+TEST_F(HelpClaimsOfFrameDetails, NestedLoops) {
+  const std::string claim =
+      "Frame details take ten WHILE blocks and say \"Too many nested loops\".";
+  EXPECT_NE(help_words().find(claim), std::string::npos) << claim;
+  EXPECT_TRUE(runs_through("WHILE A < 1", 10));
+  EXPECT_FALSE(runs_through("WHILE A < 1", 11));
+  EXPECT_EQ(draw_state.run_message, framelang::too_many_loops);
+  EXPECT_TRUE(runs_through("FOR I = 1 TO 1", 9)) << "nine FOR loops, as everywhere";
+  EXPECT_FALSE(runs_through("FOR I = 1 TO 1", 10));
+  EXPECT_EQ(draw_state.run_message, framelang::too_many_loops);
 }
 
 }  // namespace
