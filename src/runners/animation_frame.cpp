@@ -133,24 +133,26 @@ class RecordingChannel : public platform::BreakChannel {
 
 std::optional<RunObject> ObjectFiles::load(const std::string& name,
                                            platform::BreakChannel& channel) {
-  if (given_ != nullptr && given_->count(name) > 0)
-    return load_compile_object(name, work_, channel, given_);
-  const platform::FileStamp stamp = platform::file_stamp(work_ / (name + ".WBJ"));
-  if (stamp.regular) {
+  // Bytes given for the whole compile never change: kept once they load without a fault.
+  const bool given = given_ != nullptr && given_->count(name) > 0;
+  const platform::FileStamp stamp =
+      given ? platform::FileStamp{} : platform::file_stamp(work_ / (name + ".WBJ"));
+  if (stamp.regular || given) {
     const std::lock_guard lock(mutex_);
     if (const auto kept = kept_.find(name); kept != kept_.end() && kept->second.stamp == stamp) {
       return kept->second.object;
     }
   }
   RecordingChannel said;
-  std::optional<RunObject> object = load_compile_object(name, work_, said);
+  std::optional<RunObject> object = load_compile_object(name, work_, said, given_);
   // The stamp from before the read: a change during it shows as a change next time. A file
   // changed just before is read again all the same: the system's clock for file times moves in
   // steps, so a change in the same step could leave the stamp as it was.
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto changed =
       std::chrono::seconds(stamp.seconds) + std::chrono::nanoseconds(stamp.nanoseconds);
-  if (object && said.silent() && stamp.regular && now - changed > std::chrono::milliseconds(100)) {
+  if (object && said.silent() &&
+      (given || (stamp.regular && now - changed > std::chrono::milliseconds(100)))) {
     const std::lock_guard lock(mutex_);
     kept_.insert_or_assign(name, Kept{stamp, *object});
   }
@@ -213,7 +215,9 @@ void skip_frames(const AnimationJob& job, ObjectFiles& objects,
 bool store_frame_state(const CompileWork& work, const CarriedState& next,
                        platform::BreakChannel& channel) {
   if (!work.hooks.save_state) {
-    save_compile_state(next.globals, work.job.video_name, work.directories.start);
+    // On the disk once the compile ends (compile_frames).
+    save_compile_state(next.globals, work.job.video_name, work.directories.start,
+                       platform::SaveSync::later);
     return true;
   }
   std::string error;

@@ -120,6 +120,10 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
     detail::finish_outcome(outcome, job, started, hooks, counter, object_index, channel);
   }
   if (outcome.frames_written > 0) {
+    if (!hooks.save_state) {
+      std::string ignored;  // korvand.var was written; only a machine that stops could lose it
+      platform::sync_file(directories.start / compile_state_file, ignored);
+    }
     if (int failure = 0; !video.sync(failure) && !channel.key_waiting()) {
       channel.explain("cannot write " +
                       (directories.video / video_file_name(job.video_name)).string() + ": " +

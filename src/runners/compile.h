@@ -23,6 +23,7 @@
 #include "language/random.h"
 #include "language/variables.h"
 #include "platform/break_channel.h"
+#include "platform/files.h"
 #include "render/screen.h"
 #include "runners/runners.h"
 #include "video/palette.h"
@@ -47,8 +48,10 @@ std::array<std::uint8_t, globals_size> encode_globals(const language::AnimationG
 language::AnimationGlobals decode_globals(std::span<const std::uint8_t, globals_size> bytes);
 
 // Replaces korvand.var in directory. False when it cannot be written (the old file then stays).
+// With SaveSync::later the caller puts it on the disk (platform::sync_file) when it is done.
 bool save_compile_state(const language::AnimationGlobals& globals, const VideoNameField& video_name,
-                        const std::filesystem::path& directory);
+                        const std::filesystem::path& directory,
+                        platform::SaveSync sync = platform::SaveSync::now);
 // Code 16 when the file cannot be read or belongs to another video name; the globals are then
 // left as they were.
 void load_compile_state(language::AnimationGlobals& globals, const VideoNameField& video_name,

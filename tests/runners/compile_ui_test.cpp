@@ -10,6 +10,7 @@
 #include <string>
 
 #include "documents/document_files.h"
+#include "platform/files.h"
 #include "support/scripted_console.h"
 #include "video/video_file.h"
 
@@ -113,6 +114,25 @@ TEST_F(CompileScreens, EscapeLeavesTheFileAlone) {
   compile("key enter\nkey enter\n");
   compile("key esc\n");
   EXPECT_EQ(frames(), 3);
+}
+
+// The lock of the command line's compile: while another compile holds the video, F7 says so
+// and leaves the video alone; once it is released F7 compiles.
+TEST_F(CompileScreens, AVideoBeingCompiledIsLeftAlone) {
+  compile("key enter\nkey enter\n");
+  platform::FileLock other;
+  long holder = 0;
+  std::string error;
+  ASSERT_EQ(other.take(root / "VIDEO" / "CLIP.VDO", holder, error),
+            platform::FileLock::Result::taken)
+      << error;
+  const auto rows = compile("key enter\n");
+  EXPECT_TRUE(shows(rows, "Video file in use"));
+  EXPECT_EQ(frames(), 3);
+  other.release();
+  compile("type y\nkey enter\nkey enter\n");
+  EXPECT_EQ(frames(), 3);
+  EXPECT_FALSE(fs::exists(root / "VIDEO" / ".CLIP.VDO.lock"));
 }
 
 TEST_F(CompileScreens, MissingObjectIsReportedAfterTheBreak) {
