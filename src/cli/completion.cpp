@@ -54,6 +54,7 @@ std::vector<std::string> subcommand_names(const CLI::App& app) {
 Completion completion_of(const std::string& name, const CLI::App& root) {
   if (name == "DIR") return {Values::directories, {}};
   if (name == "SHELL") return {Values::words, {"bash", "zsh", "fish"}};
+  if (name == "FORMAT") return {Values::words, {"text", "json"}};
   if (name == "COMMAND") return {Values::words, subcommand_names(root)};
   if (name == "NAME") {
     Completion keys{Values::words, {}};
