@@ -157,6 +157,8 @@
     canvas.focus();
   });
   window.addEventListener("pagehide", () => persist());
+  // A save made just before a long wait reaches the storage too.
+  setInterval(() => { if (idle && !syncing && performance.now() - lastSync > 2000) persist(); }, 1000);
   // Leaving the page while the program runs would drop what an editor holds unsaved: the browser
   // asks first (the program's own Esc paths ask about saving).
   let leaving = false;
@@ -194,6 +196,7 @@
     taken: 0,
     // For tests and automation: the program waits for input with nothing left to take.
     idle() { return idle && queue.length === 0 && !syncing; },
+    syncing() { return syncing; },
     hasEnded() { return ended; },
     advance(ms) { push(4, [ms, 0, 0, 0]); },
     leaveQuietly() { leaving = true; },

@@ -246,8 +246,9 @@ def main():
 
         # (c) what was saved survives a reload.
         saved = {name: page.file(name) for name in ("NEWBALL.WBJ", "SLIDE.WNM", "SLIDE.VDO")}
-        browser.evaluate("new Promise((r) => Module.korvand.persist(() => r(true)))",
-                         await_promise=True)
+        # The page keeps what was saved by itself, within a second or two of the save.
+        time.sleep(2.5)
+        browser.wait_for("!Module.korvand.syncing()")
         browser.evaluate("Module.korvand.leaveQuietly()")
         page.start()
         check("Main Menu" in page.cells()[0], "(c) after the reload the page shows no main menu")
