@@ -117,11 +117,12 @@ class Page:
 
     def file(self, name):
         data = self.browser.evaluate(f"""(() => {{
+            if (!FS.analyzePath('/work/{name}').exists) return null;
             const d = FS.readFile('/work/{name}'); let s = '';
             for (let i = 0; i < d.length; i += 0x8000)
               s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
             return btoa(s); }})()""")
-        return base64.b64decode(data)
+        return None if data is None else base64.b64decode(data)
 
 
 def differing_pixels(a, b):
