@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "documents/documents.h"
+#include "editors/animation_editor.h"
 #include "editors/detail_editor.h"
+#include "editors/editor_fixture.h"
+#include "editors/frame_editor.h"
+#include "editors/object_editor.h"
 #include "environment/configuration_entries.h"
 #include "execution/executor.h"
 #include "execution/part_fixture.h"
@@ -20,6 +24,7 @@
 #include "language/draw_state.h"
 #include "language/syntax.h"
 #include "language/variables.h"
+#include "startup/program.h"
 #include "support/build_variant.h"
 #include "support/scripted_console.h"
 
@@ -380,6 +385,71 @@ TEST_F(HelpClaimsOfFrameDetails, NestedLoops) {
   EXPECT_TRUE(runs_through("FOR I = 1 TO 1", 9)) << "nine FOR loops, as everywhere";
   EXPECT_FALSE(runs_through("FOR I = 1 TO 1", 10));
   EXPECT_EQ(draw_state.run_message, framelang::too_many_loops);
+}
+
+// The keys of the main menu and the editors, as the help gives them.
+class HelpClaimsOfTheScreens : public korvand::testing::EditorFixture {
+ protected:
+  korvand::testing::EditorRun menu(const std::string& keys) {
+    return run(
+        [](textui::Console& console, environment::Environment& environment) {
+          startup::draw_title_band(console.screen);
+          startup::run_main_menu(console, environment);
+        },
+        keys);
+  }
+};
+
+TEST_F(HelpClaimsOfTheScreens, MainMenuKeys) {
+  const std::string help = help_words();
+  for (const char* claim :
+       {"6 Exit Program asks \"Exit KORVAND 3D ? (Y/N)\"",
+        "Enter or the digit starts an entry, Esc is 6.",
+        "↓ from entry 6 goes to the function-key row; ← → choose a key there."}) {
+    EXPECT_NE(help.find(claim), std::string::npos) << claim;
+  }
+  EXPECT_TRUE(menu("key esc\n").showed("Exit KORVAND 3D ? (Y/N)")) << "Esc is 6";
+  EXPECT_TRUE(menu("type 6\n").showed("Exit KORVAND 3D ? (Y/N)"));
+  EXPECT_TRUE(menu("type 5\n").showed("Object color")) << "the digit starts the entry";
+  EXPECT_TRUE(menu("key enter\n").showed("Object editor file")) << "Enter starts entry 1";
+  // Six steps down leave entry 6 for the row, where F1 is lit first.
+  std::string down;
+  for (int step = 0; step < 6; ++step) down += "key down\n";
+  const korvand::testing::EditorRun row = menu(down);
+  ASSERT_FALSE(row.screens.empty());
+  EXPECT_EQ(row.screens.back().cells(48, 2, 8), "F1-Help");
+  EXPECT_EQ(row.screens.back().attribute(4, 48), 0x0F) << "F1 lit on the function-key row";
+}
+
+// Each editor's function keys, as the help lists them, on its key row.
+TEST_F(HelpClaimsOfTheScreens, EditorFunctionKeys) {
+  using Editor = void (*)(textui::Console&, environment::Environment&);
+  struct Case {
+    const char* claim;
+    Editor editor;
+    std::vector<std::string> keys;  // on row 48
+  };
+  const Case cases[] = {
+      {"F2 Save F5 Syntax check F6 Execute (draws the object) F9 Display the stored picture F10 "
+       "colour chart of the object F11 its chart to the system F12 the system chart to the object",
+       run_object_editor,
+       {"F2-Save", "F5-Syntax", "F6-Execute", "F9-Display", "F10/11/12-Colorchart/save/load"}},
+      {"F2 Save F5 Syntax check F7 Compile F10 F11 F12 as above",
+       run_animation_editor,
+       {"F2-Save", "F5-Syntax", "F7-Execute", "F10/11/12-Colorchart/save/load"}},
+      {"Video frame editor: name, descriptions, the frame details. F2 Save F8 Execute",
+       run_frame_editor,
+       {"F2-Save", "F8-Execute"}},
+  };
+  const std::string help = help_words();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.claim);
+    EXPECT_NE(help.find(c.claim), std::string::npos) << "the help no longer says it";
+    const korvand::testing::EditorRun shown = run(c.editor, "type new\nkey enter\n");
+    ASSERT_FALSE(shown.screens.empty());
+    const std::string row = shown.screens.back().row(48);
+    for (const std::string& key : c.keys) EXPECT_NE(row.find(key), std::string::npos) << row;
+  }
 }
 
 }  // namespace
