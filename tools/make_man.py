@@ -4,7 +4,7 @@
 Usage: make_man.py OUTPUT VERSION DATADIR DOCDIR KORVAND [ARG...]
 
 KORVAND [ARG...] starts the program (an emulator may come first). Its --help and every
-subcommand's --help, found through their "Subcommands:" lists, become the page, so the page
+subcommand's --help, found through their "Commands:" lists, become the page, so the page
 says what the program says.
 """
 
@@ -141,7 +141,7 @@ def write_sections(out, sections, skip=()):
 
 def subcommands(sections):
     for title, lines in sections:
-        if title == "Subcommands":
+        if title == "Commands":
             return items(lines, COLUMN)
     return []
 
@@ -150,7 +150,7 @@ def write_command(out, program, words):
     description, usage, sections = parse(help_of(program, words))
     out.append(f'.SS "{literal(usage)}"')
     out.append(escape(description[:1].upper() + description[1:]) + ".")
-    write_sections(out, sections, skip=("Subcommands",))
+    write_sections(out, sections, skip=("Commands",))
     for name, _ in subcommands(sections):
         write_command(out, program, words + [name])
 
@@ -177,7 +177,7 @@ def main():
         "has no drawing mode 0.",
         ".SH OPTIONS",
     ]
-    write_sections(out, sections, skip=("Subcommands", "Examples", "Exit status"))
+    write_sections(out, sections, skip=("Commands", "Examples", "Exit status"))
     out.append(".SH COMMANDS")
     for name, _ in subcommands(sections):
         write_command(out, program, [name])

@@ -35,7 +35,6 @@ class PlainFormatter : public CLI::Formatter {
   PlainFormatter() {
     label("SUBCOMMAND", "COMMAND");
     label("SUBCOMMANDS", "COMMANDS");
-    label("Subcommands", "Commands");
     label("Positionals", "Arguments");
   }
 
@@ -55,6 +54,15 @@ class PlainFormatter : public CLI::Formatter {
     }
     return make_description(app) + make_usage(app, name) + make_positionals(app) + groups +
            make_subcommands(app, mode) + "\n" + make_footer(app);
+  }
+
+  // One list, "Commands:", as the usage line names them.
+  std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode) const override {
+    std::string out;
+    for (const CLI::App* sub : app->get_subcommands({})) {
+      if (!sub->get_name().empty()) out += make_subcommand(sub);
+    }
+    return out.empty() ? out : "\nCommands:\n" + out;
   }
 
   std::string make_option_opts(const CLI::Option* option) const override {

@@ -79,7 +79,7 @@ done
 # The parser's own tags stay out of the page (and so out of the help it is made from).
 grep -nE 'REQUIRED|(TEXT|INT|FLOAT)(:| )|Excludes:|Needs:' <<<"$formatted" &&
   fail "manual page: the parser's type or constraint tags show"
-subcommands=$(installed --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z]\+\) .*/\1/p')
+subcommands=$(installed --help | sed -n '/^Commands:/,/^$/s/^  \([a-z]\+\) .*/\1/p')
 [ -n "$subcommands" ] || fail "no subcommands in --help"
 for name in $subcommands; do
   grep -q "korvand $name \[OPTIONS\]" <<<"$formatted" ||
