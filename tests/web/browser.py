@@ -38,6 +38,7 @@ class Browser:
         self._buffer = b""
         self._next_id = 0
         self.events = []
+        self.dialogs = []  # the messages of the dialogs the page opened, each accepted
         targets = self.call("Target.getTargets")["targetInfos"]
         page = next(t for t in targets if t["type"] == "page")
         self.session = self.call("Target.attachToTarget", targetId=page["targetId"],
@@ -72,6 +73,11 @@ class Browser:
                 if "error" in answer:
                     raise RuntimeError(f"{method}: {answer['error']}")
                 return answer.get("result", {})
+            if answer.get("method") == "Page.javascriptDialogOpening":
+                # A dialog stops the page until it is answered, so it is answered here.
+                self.dialogs.append(answer["params"].get("message", ""))
+                self._send({"id": -len(self.dialogs), "method": "Page.handleJavaScriptDialog",
+                            "params": {"accept": True}, "sessionId": answer.get("sessionId")})
             self.events.append(answer)
 
     def page(self, method, **params):
@@ -95,6 +101,12 @@ class Browser:
 
     def open(self, url):
         self.page("Page.navigate", url=url)
+
+    def set_files(self, selector, paths):
+        """Chooses files for a file input, as the user does in its dialog."""
+        root = self.page("DOM.getDocument")["root"]["nodeId"]
+        node = self.page("DOM.querySelector", nodeId=root, selector=selector)["nodeId"]
+        self.page("DOM.setFileInputFiles", nodeId=node, files=paths)
 
     def screenshot(self, path):
         data = self.page("Page.captureScreenshot", format="png")["data"]

@@ -273,6 +273,26 @@ def main():
             print(f"page: {name}.WBJ F6 in {page_s:.2f} s; native `korvand display` "
                   f"{native_s:.2f} s (with the program's start)")
 
+        # The page's buttons: a file from the disk into the workspace, then the gallery back.
+        browser.evaluate("Module.korvand.leaveQuietly()")
+        page.start()
+        mine = os.path.join(work, "mine.wbj")
+        shutil.copy(os.path.join(workspace, "NEWBALL.WBJ"), mine)
+        browser.set_files("#open", [mine])
+        browser.wait_for("Module.korvand.listFiles().includes('MINE.WBJ')", timeout=30)
+        check(page.file("MINE.WBJ") == open(mine, "rb").read(), "opening a file changed its bytes")
+        page.wait_idle()
+        page.type_text("1MINE")
+        page.key("Enter")
+        check("Object file : MINE" in page.cells()[0], "the object editor did not open MINE.WBJ")
+        page.key("Esc")
+        browser.evaluate("document.getElementById('reset').click()")
+        check(any("gallery" in m for m in browser.dialogs), "Reset asked no question")
+        page.wait_idle()
+        files = browser.evaluate("Module.korvand.listFiles()")
+        check("GLOBE.WBJ" in files and "MINE.WBJ" not in files and "NEWBALL.WBJ" not in files,
+              f"Reset did not put the gallery back: {files}")
+
         # (e) the exported player shows every frame as `export --frame N` writes it.
         film = os.path.join(work, "film.html")
         subprocess.run([korvand, "export", compiled, "-o", film, "-q"], check=True)
