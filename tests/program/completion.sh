@@ -60,6 +60,9 @@ fi
 if command -v fish >/dev/null; then
   "$korvand" --completion fish >korvand.fish
   fish --no-execute korvand.fish || fail "the fish script does not parse"
+  got=$(fish -c 'source korvand.fish; complete -C "korvand comp"; complete -C "korvand doc "')
+  grep -q "^compile" <<<"$got" && grep -q "^export" <<<"$got" && grep -q "^import" <<<"$got" ||
+    fail "fish completes [$got]"
 fi
 expect "an unknown shell" 2 "bash" -- "$korvand" --completion tcsh
 
