@@ -15,6 +15,9 @@ struct CameraView {
   float scale_x = 0.0f;
   float scale_y = 0.0f;
   PositionList camera;  // the camera's own list, applied inverted
+  // Points turned by the polar form at every point, as drawings once were, instead of by each
+  // rotation's cosine and sine: only to compare the two.
+  bool polar_rotations = false;
 };
 
 inline constexpr float default_focus = 0.6f;   // radians; valid 0 < focus < pi

@@ -107,62 +107,70 @@ void apply_list_inverse(Point3& point, const PositionList& list) {
   }
 }
 
-Point3 to_camera_space(Point3 point, const TransformLists& lists) {
+namespace {
+
+// The turn of the pair by an angle of the given cosine and sine; no turn at all by the angle 0
+// or of the pair (0, 0), as in the polar form.
+void rotate_pair_by(float& a, float& b, double cosine, double sine) {
+  const double da = a, db = b;
+  a = static_cast<float>(da * cosine + db * sine);
+  b = static_cast<float>(db * cosine - da * sine);
+}
+
+const RotationMemo::Entry& turn_of(RotationMemo::Entry& entry, float value) {
+  const auto bits = portable::bit_cast<std::uint32_t>(value);
+  if (!entry.valid || entry.value != bits) {
+    entry = {bits, true, std::cos(double{value}), std::sin(double{value})};
+  }
+  return entry;
+}
+
+inline void apply_entry_by_turn(Point3& point, int kind, float value, RotationMemo::Entry& entry) {
+  apply_entry_by(point, kind, value, [&entry](float& a, float& b, float angle) {
+    if (angle == 0.0f || (a == 0.0f && b == 0.0f)) return;
+    const RotationMemo::Entry& turn = turn_of(entry, angle);
+    rotate_pair_by(a, b, turn.cosine, turn.sine);
+  });
+}
+
+void forward_by_turns(Point3& point, const PositionList& list,
+                      std::array<RotationMemo::Entry, position_capacity>& memo) {
+  const Range range = active(list);
+  for (int i = range.end - 1; i >= range.first; --i) {
+    const auto k = static_cast<std::size_t>(i);
+    apply_entry_by_turn(point, list.kinds[k], list.values[k], memo[k]);
+  }
+}
+
+void inverse_by_turns(Point3& point, const PositionList& list,
+                      std::array<RotationMemo::Entry, position_capacity>& memo) {
+  const Range range = active(list);
+  for (int i = range.first; i < range.end; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    apply_entry_by_turn(point, list.kinds[k], -list.values[k], memo[k]);
+  }
+}
+
+Point3 polar_camera_space(Point3 point, const TransformLists& lists) {
   apply_list_forward(point, lists.part);
   apply_list_forward(point, lists.placement);
   apply_list_inverse(point, lists.camera);
   return point;
 }
 
-namespace {
-
-// rotate_pair for entry value, unless the memo holds that very pair and value.
-void rotate_pair_remembered(float& a, float& b, float value, RotationMemo::Entry& entry) {
-  const double angle = value;
-  if (angle == 0.0 || (a == 0.0f && b == 0.0f)) return;
-  const auto ka = portable::bit_cast<std::uint32_t>(a);
-  const auto kb = portable::bit_cast<std::uint32_t>(b);
-  const auto kv = portable::bit_cast<std::uint32_t>(value);
-  if (entry.valid && entry.a == ka && entry.b == kb && entry.value == kv) {
-    a = entry.turned_a;
-    b = entry.turned_b;
-    return;
-  }
-  rotate_pair(a, b, angle);
-  entry = {ka, kb, kv, true, a, b};
-}
-
-inline void apply_entry_remembered(Point3& point, int kind, float value,
-                                   RotationMemo::Entry& entry) {
-  apply_entry_by(point, kind, value, [&entry](float& a, float& b, float angle) {
-    rotate_pair_remembered(a, b, angle, entry);
-  });
-}
-
-void forward_remembered(Point3& point, const PositionList& list,
-                        std::array<RotationMemo::Entry, position_capacity>& memo) {
-  const Range range = active(list);
-  for (int i = range.end - 1; i >= range.first; --i) {
-    const auto k = static_cast<std::size_t>(i);
-    apply_entry_remembered(point, list.kinds[k], list.values[k], memo[k]);
-  }
-}
-
-void inverse_remembered(Point3& point, const PositionList& list,
-                        std::array<RotationMemo::Entry, position_capacity>& memo) {
-  const Range range = active(list);
-  for (int i = range.first; i < range.end; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    apply_entry_remembered(point, list.kinds[k], -list.values[k], memo[k]);
-  }
-}
-
 }  // namespace
 
+Point3 to_camera_space(Point3 point, const TransformLists& lists) {
+  if (lists.polar) return polar_camera_space(point, lists);
+  RotationMemo memo;
+  return to_camera_space(point, lists, memo);
+}
+
 Point3 to_camera_space(Point3 point, const TransformLists& lists, RotationMemo& memo) {
-  forward_remembered(point, lists.part, memo.part);
-  forward_remembered(point, lists.placement, memo.placement);
-  inverse_remembered(point, lists.camera, memo.camera);
+  if (lists.polar) return polar_camera_space(point, lists);
+  forward_by_turns(point, lists.part, memo.part);
+  forward_by_turns(point, lists.placement, memo.placement);
+  inverse_by_turns(point, lists.camera, memo.camera);
   return point;
 }
 

@@ -22,6 +22,7 @@ struct TransformLists {
   const PositionList& part;
   const PositionList& placement;
   const PositionList& camera;
+  bool polar = false;  // turn by the polar form instead of by cosine and sine
 };
 
 // One entry's effect: shifts add v to an axis; the rotation of kind 3, 4, 5 turns the pair
@@ -33,20 +34,20 @@ void apply_entry(Point3& point, int kind, float value);
 void apply_list_forward(Point3& point, const PositionList& list);
 // Active entries from first up to count - 1, each inverted.
 void apply_list_inverse(Point3& point, const PositionList& list);
-// Part list forward, placement list forward, camera list inverse: x right, y up, z away.
+// Part list forward, placement list forward, camera list inverse: x right, y up, z away. Each
+// rotation turns the pair by the angle's cosine and sine, (a, b) -> (a cos v + b sin v,
+// b cos v - a sin v), or with lists.polar through the pair's own angle and length as
+// apply_entry does.
 Point3 to_camera_space(Point3 point, const TransformLists& lists);
 
-// The last rotation made at each place of the three lists: the pair it turned, the angle and
-// what came out. The sets of one loop step often bring the same pair again (the variable they
-// share, before the others come in), and then it is not worked out twice.
+// The cosine and sine of the rotation at each place of the three lists, for the value it last
+// had: the points a part's loops make share them until a list changes.
 struct RotationMemo {
   struct Entry {
-    std::uint32_t a = 0;  // the bits of the pair and the entry's value
-    std::uint32_t b = 0;
-    std::uint32_t value = 0;
+    std::uint32_t value = 0;  // the bits of the entry's value
     bool valid = false;
-    float turned_a = 0.0f;
-    float turned_b = 0.0f;
+    double cosine = 1.0;
+    double sine = 0.0;
   };
   std::array<Entry, position_capacity> part{};
   std::array<Entry, position_capacity> placement{};

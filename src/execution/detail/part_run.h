@@ -43,7 +43,7 @@ struct PartRun {
   }
   language::DrawState& draw_state() { return inputs.draw_state; }
   render::TransformLists lists() const {
-    return {state.positions, inputs.placement, inputs.camera.camera};
+    return {state.positions, inputs.placement, inputs.camera.camera, inputs.camera.polar_rotations};
   }
   render::Ink ink() const { return render::ink_of(state.colour, state.luster); }
 
