@@ -103,35 +103,66 @@ bool between(double a, double y, double b) {
   return (a <= y && y <= b) || (b <= y && y <= a);
 }
 
-// The crossing of the edge from a to b with the scan line at height y, if it has one. The depth
-// is exact: where the edge meets the plane through the eye and the scan line (y = e z).
-bool cross_edge(const Corner& a, const Corner& b, double y, const ViewParams& view, Span& span) {
-  if (!between(a.s.sy, y, b.s.sy)) return false;
-  if (a.s.sy == b.s.sy) {
-    span.add(a.s.sx, a.v.z);
-    return true;
-  }
-  const double x = a.s.sx + (a.s.sx - b.s.sx) / (a.s.sy - b.s.sy) * (y - a.s.sy);
-  const double e = y / view.scale_y;
-  const double depth = (b.v.z * a.v.y - b.v.y * a.v.z) / ((a.v.y - b.v.y) + (b.v.z - a.v.z) * e);
-  span.add(x, depth);
-  return true;
-}
+// One edge from a to b with what its crossings share, worked out once for the triangle. The
+// crossing with the scan line at height y is x = a.sx + slope (y - a.sy), and its depth is exact:
+// where the edge meets the plane through the eye and the scan line (y = e z), numerator /
+// (rise + run e). The same sums as at every scan line, so the same values.
+struct EdgeLine {
+  double a_sx = 0.0, a_sy = 0.0, b_sy = 0.0;
+  double slope = 0.0;
+  double level_depth = 0.0;  // the depth at a, taken where the edge lies along the scan line
+  double numerator = 0.0, rise = 0.0, run = 0.0;
+  bool level = false;
 
-// The outline's crossings with one scan line. The segment between the two copies of a vertex
-// has a length only when the vertex was clipped, and then it is the triangle's edge on the near
-// plane; it is tried on every scan line, since a line cutting a corner of the clipped shape can
-// cross it and the edge beside it both.
-Span scan_line_span(const Corners& corners, const std::array<bool, 3>& clipped, double y,
-                    const ViewParams& view) {
-  static constexpr std::array<std::array<int, 2>, 3> edges{{{0, 1}, {1, 2}, {2, 0}}};
-  Span span;
-  for (const auto& [i, j] : edges) {
-    cross_edge(corners[i][j], corners[j][i], y, view, span);
-    if (clipped[i]) cross_edge(corners[i][third(i, j)], corners[i][j], y, view, span);
+  EdgeLine() = default;
+  EdgeLine(const Corner& a, const Corner& b)
+      : a_sx(a.s.sx),
+        a_sy(a.s.sy),
+        b_sy(b.s.sy),
+        level_depth(a.v.z),
+        numerator(b.v.z * a.v.y - b.v.y * a.v.z),
+        rise(a.v.y - b.v.y),
+        run(b.v.z - a.v.z),
+        level(a.s.sy == b.s.sy) {
+    if (!level) slope = (a.s.sx - b.s.sx) / (a.s.sy - b.s.sy);
   }
-  return span;
-}
+
+  // The crossing with the scan line at height y, e = y / scale y, if it has one.
+  void cross(double y, double e, Span& span) const {
+    if (!between(a_sy, y, b_sy)) return;
+    if (level) {
+      span.add(a_sx, level_depth);
+      return;
+    }
+    span.add(a_sx + slope * (y - a_sy), numerator / (rise + run * e));
+  }
+};
+
+// The outline as the scan lines meet it. The segment between the two copies of a vertex has a
+// length only when the vertex was clipped, and then it is the triangle's edge on the near plane;
+// it is tried on every scan line, since a line cutting a corner of the clipped shape can cross
+// it and the edge beside it both.
+struct Outline {
+  std::array<EdgeLine, 6> edges;
+  int count = 0;
+
+  Outline(const Corners& corners, const std::array<bool, 3>& clipped) {
+    static constexpr std::array<std::array<int, 2>, 3> pairs{{{0, 1}, {1, 2}, {2, 0}}};
+    for (const auto& [i, j] : pairs) {
+      edges[static_cast<std::size_t>(count++)] = EdgeLine(corners[i][j], corners[j][i]);
+      if (clipped[i]) {
+        edges[static_cast<std::size_t>(count++)] = EdgeLine(corners[i][third(i, j)], corners[i][j]);
+      }
+    }
+  }
+
+  Span span(double y, const ViewParams& view) const {
+    const double e = y / view.scale_y;
+    Span span;
+    for (int k = 0; k < count; ++k) edges[static_cast<std::size_t>(k)].cross(y, e, span);
+    return span;
+  }
+};
 
 // The first value of a run of unit (or scan) steps that starts at low and must begin within one
 // step of the window's edge: low + floor(-low - inset), which keeps low's fraction. Far from the
@@ -203,8 +234,9 @@ void fill_triangle(RenderTarget& target, const Point3& p0, const Point3& p1, con
   const double step = detail::safe_scan_step(view);
   double y = b.y_min;
   if (y <= -detail::window_half_height) y = advance_to_window(y, 99.9, -100.9);
+  const Outline outline(corners, clipped);
   for (; y <= b.y_max && y < detail::window_half_height; y += step) {
-    const Span span = scan_line_span(corners, clipped, y, view);
+    const Span span = outline.span(y, view);
     if (span.crossings >= 2) fill_span(target, span, y, ink);
   }
 }
