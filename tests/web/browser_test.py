@@ -94,6 +94,33 @@ class Page:
         text = key if len(key) == 1 and modifiers == 0 else None
         self.press(key, code, modifiers, text)
 
+    def lock_pointer(self):
+        """A click on the picture locks the pointer, as the user's first click does."""
+        x, y, width, height = self.browser.evaluate(
+            "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+            " return [r.x, r.y, r.width, r.height]; })()")
+        self.pointer = [x + width / 2, y + height / 2]
+        # The program counts in pixels of the 640 x 400 screen, shown 4:3.
+        self.css_per_unit = (width / 640, height / 400)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.page("Input.dispatchMouseEvent", type=kind, x=self.pointer[0],
+                              y=self.pointer[1], button="left", clickCount=1)
+        self.browser.wait_for("document.pointerLockElement !== null", timeout=10)
+        self.wait_idle()
+
+    def move(self, dx, dy):
+        self.pointer = [self.pointer[0] + dx * self.css_per_unit[0],
+                        self.pointer[1] + dy * self.css_per_unit[1]]
+        self.browser.page("Input.dispatchMouseEvent", type="mouseMoved", x=self.pointer[0],
+                          y=self.pointer[1])
+        self.wait_idle()
+
+    def click(self, button):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.page("Input.dispatchMouseEvent", type=kind, x=self.pointer[0],
+                              y=self.pointer[1], button=button, clickCount=1)
+        self.wait_idle()
+
     def advance(self, ms):
         self.browser.evaluate(f"Module.korvand.advance({int(ms)})")
         self.wait_idle()
@@ -127,6 +154,53 @@ class Page:
 
 def differing_pixels(a, b):
     return sum(1 for i in range(0, min(len(a), len(b)), 3) if a[i:i + 3] != b[i:i + 3])
+
+
+def play_script(page, script, snaps, stats, shots_dir=None, shots=None):
+    """Plays a key script into the page, comparing each snap with the headless run's; the time
+    of the first F6, if any."""
+    f6_s = None
+    for kind, value in parse_script(script):
+        if kind == "type":
+            page.type_text(value)
+        elif kind == "key":
+            began = time.monotonic()
+            page.key(value)
+            if value.lower() == "f6" and f6_s is None:
+                f6_s = time.monotonic() - began
+        elif kind in ("mouse", "click"):
+            if not hasattr(page, "pointer"):
+                page.lock_pointer()
+            if kind == "mouse":
+                dx, dy = (int(v) for v in value.split())
+                page.move(dx, dy)
+            else:
+                page.click(value)
+        elif kind == "wait":
+            page.advance(int(value))
+        elif kind == "snap":
+            stats["screens"] += 1
+            text, attributes = page.cells()
+            txt = os.path.join(snaps, value + ".txt")
+            if os.path.exists(txt):
+                want_text = open(txt, encoding="utf-8").read()
+                want_attributes = open(os.path.join(snaps, value + ".attr")).read()
+                diff = sum(a != b for a, b in zip(text, want_text)) + abs(len(text) - len(want_text))
+                diff += sum(a != b for a, b in zip(attributes[0::2], want_attributes[0::2]))
+                stats["cells"] += diff
+                check(diff == 0, f"(b) {value}: the page's cells differ from the headless ones")
+            width, height, rgb = page.canvas()
+            want_w, want_h, want_rgb = read_png_rgb(os.path.join(snaps, value + ".png"))
+            check((width, height) == (want_w, want_h),
+                  f"(b) {value}: the canvas is {width} x {height}, headless {want_w} x {want_h}")
+            diff = differing_pixels(rgb, want_rgb)
+            stats["pixels"] += diff
+            check(diff == 0, f"(b) {value}: {diff} pixels differ from the headless snapshot")
+            if shots_dir and value in shots:
+                page.browser.screenshot(os.path.join(shots_dir, shots[value] + ".png"))
+        else:
+            raise ValueError(f"the browser test does not play '{kind}' commands")
+    return f6_s
 
 
 def parse_script(path):
@@ -176,50 +250,18 @@ def main():
         check("Main Menu" in page.cells()[0], "(a) the page does not show the main menu")
 
         # (b) screen for screen against the headless snapshots.
-        screens = cells_differing = pixels_differing = 0
-        f6_s = None
+        stats = {"screens": 0, "cells": 0, "pixels": 0}
         shots = {"start": "main-menu", "editor": "object-editor", "drawn": "displayed-object",
                  "step1": "playback"}
-        for kind, value in parse_script(script):
-            if kind == "type":
-                page.type_text(value)
-            elif kind == "key":
-                began = time.monotonic()
-                page.key(value)
-                if value.lower() == "f6" and f6_s is None:
-                    f6_s = time.monotonic() - began
-            elif kind == "wait":
-                page.advance(int(value))
-            elif kind == "snap":
-                screens += 1
-                text, attributes = page.cells()
-                txt = os.path.join(snaps, value + ".txt")
-                if os.path.exists(txt):
-                    want_text = open(txt, encoding="utf-8").read()
-                    want_attributes = open(os.path.join(snaps, value + ".attr")).read()
-                    diff = sum(a != b for a, b in zip(text, want_text)) + abs(len(text) - len(want_text))
-                    diff += sum(a != b for a, b in zip(attributes[0::2], want_attributes[0::2]))
-                    cells_differing += diff
-                    check(diff == 0, f"(b) {value}: the page's cells differ from the headless ones")
-                width, height, rgb = page.canvas()
-                want_w, want_h, want_rgb = read_png_rgb(os.path.join(snaps, value + ".png"))
-                check((width, height) == (want_w, want_h),
-                      f"(b) {value}: the canvas is {width} x {height}, headless {want_w} x {want_h}")
-                diff = differing_pixels(rgb, want_rgb)
-                pixels_differing += diff
-                check(diff == 0, f"(b) {value}: {diff} pixels differ from the headless snapshot")
-                if args.shots and value in shots:
-                    browser.screenshot(os.path.join(args.shots, shots[value] + ".png"))
-            else:
-                raise ValueError(f"the browser test does not play '{kind}' commands")
+        f6_s = play_script(page, script, snaps, stats, args.shots, shots)
         # The script got where it was meant to: these screens show what they must.
         for snap, words in (("checked", "No problems"), ("time", "Number of frames : 10"),
                             ("compiled", "Processing time"), ("counted", "10 frames"),
                             ("menu3", "Main Menu")):
             text = open(os.path.join(snaps, snap + ".txt"), encoding="utf-8").read()
             check(words in text, f"(b) the {snap} screen does not show [{words}]")
-        print(f"page: {screens} screens compared with the headless backend: {cells_differing} "
-              f"cells and {pixels_differing} pixels differ")
+        print(f"page: {stats['screens']} screens of the editor workflow compared with the headless "
+              f"backend: {stats['cells']} cells and {stats['pixels']} pixels differ")
         if f6_s is not None:
             print(f"page: F6 of the new object drawn in {f6_s:.2f} s")
 
@@ -286,12 +328,26 @@ def main():
         page.key("Enter")
         check("Object file : MINE" in page.cells()[0], "the object editor did not open MINE.WBJ")
         page.key("Esc")
-        browser.evaluate("document.getElementById('reset').click()")
+        browser.evaluate("window.oldPage = true; document.getElementById('reset').click()")
         check(any("gallery" in m for m in browser.dialogs), "Reset asked no question")
-        page.wait_idle()
+        browser.wait_for("!window.oldPage && window.Module && Module.korvand.idle()", timeout=60)
         files = browser.evaluate("Module.korvand.listFiles()")
         check("GLOBE.WBJ" in files and "MINE.WBJ" not in files and "NEWBALL.WBJ" not in files,
               f"Reset did not put the gallery back: {files}")
+
+        # The mouse under pointer lock, in the workspace the reset gave back, against headless.
+        mouse_script = os.path.join(root, "tests", "web", "mouse.keys")
+        mouse_workspace = os.path.join(work, "ws-mouse")
+        shutil.copytree(seed, mouse_workspace)
+        mouse_snaps = os.path.join(work, "mouse-snaps")
+        subprocess.run([korvand, "--keys", mouse_script, "--snapshot", mouse_snaps, "--clock",
+                        CLOCK], cwd=mouse_workspace, check=True, stdout=subprocess.DEVNULL)
+        browser.evaluate("Module.korvand.leaveQuietly()")
+        page.start()
+        mouse_stats = {"screens": 0, "cells": 0, "pixels": 0}
+        play_script(page, mouse_script, mouse_snaps, mouse_stats)
+        print(f"page: {mouse_stats['screens']} screens of the mouse in the colour chart compared: "
+              f"{mouse_stats['cells']} cells and {mouse_stats['pixels']} pixels differ")
 
         # (e) the exported player shows every frame as `export --frame N` writes it.
         film = os.path.join(work, "film.html")
