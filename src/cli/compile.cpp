@@ -326,20 +326,11 @@ int run(Compile& compile, const InterruptCount& interrupts,
   InterruptChannel channel(interrupts);
   runners::CompileStart start = session.start();
   const int frames_kept = session.frames_kept();
-  if (frames_kept > 0) {
-    // Both go on with the colours the file was made with.
-    runners::prepare_existing_video(compile.video_path, frames_kept, start.total,
-                                    runners::ExistingVideo::append, compile.job.chart, channel);
-    if (channel.pending()) return fail(compile.video_path.string() + ": cannot read its palette");
+  if (std::string error;
+      !session.begin(compile.job.video_name, compile.job.increment, compile.job.chart, error)) {
+    return fail(error);
   }
-  {
-    language::AnimationGlobals first;
-    first.increment = compile.job.increment;
-    if (std::string error; !session.begin(compile.job.video_name, first, error)) {
-      return fail(error);
-    }
-    if (compile.request.video_begun) compile.request.video_begun();
-  }
+  if (compile.request.video_begun) compile.request.video_begun();
   const int first_written = std::max(start.first_frame, start.first_written);
   const int threads = thread_count(compile.request);
   if (compile.request.verbose) {

@@ -26,20 +26,6 @@ std::string video_file_name(const VideoNameField& video_name) {
   return (name.empty() ? std::string("NAMELESS") : name) + ".VDO";
 }
 
-CompileStart prepare_existing_video(const std::filesystem::path& path, int frames_in_file,
-                                    std::uint32_t total, ExistingVideo answer,
-                                    video::Palette& chart, platform::BreakChannel& channel) {
-  if (frames_in_file <= 0) return {};
-  if (answer == ExistingVideo::replace) {
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    return {};
-  }
-  video::read_video_palette(chart, path, channel);
-  if (answer == ExistingVideo::append) return {0, total, 0, {}};
-  return {frames_in_file, total, 0, {}};
-}
-
 bool skips_without_drawing(const AnimationJob& job, const std::filesystem::path& work) {
   return detail::state_without_drawing(job, work);
 }

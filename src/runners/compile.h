@@ -100,7 +100,7 @@ std::string video_file_name(const VideoNameField& video_name);
 
 // What to do with a video file that already holds frames.
 enum class ExistingVideo {
-  replace,           // delete it and start at frame 0
+  replace,           // empty it and start at frame 0
   continue_compile,  // go on after its last frame with the state of korvand.var
   append,            // start at frame 0 again, the new frames after the old ones
 };
@@ -125,12 +125,6 @@ struct CompileStart {
   // increments after the start and the random generator seeded afresh.
   std::optional<CarriedState> carried;
 };
-
-// Applies the answer to a file of frames_in_file frames and total bytes. Continuing and
-// appending read the file's palette into chart, so that the new frames share the old colours.
-CompileStart prepare_existing_video(const std::filesystem::path& path, int frames_in_file,
-                                    std::uint32_t total, ExistingVideo answer,
-                                    video::Palette& chart, platform::BreakChannel& channel);
 
 // What a written frame leaves: the state the next frame starts from and the video's length.
 struct StoredFrame {

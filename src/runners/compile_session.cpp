@@ -258,9 +258,16 @@ bool CompileSession::empty_video(std::string& error) {
   return true;
 }
 
-bool CompileSession::begin(const VideoNameField& name, const language::AnimationGlobals& first,
+bool CompileSession::begin(const VideoNameField& name, float increment, video::Palette& chart,
                            std::string& error) {
   frames_in_state_ = frames_kept_;
+  if (frames_kept_ > 0) {
+    platform::QuietChannel channel;
+    if (video::read_video_palette(chart, video_, channel) == 0 || channel.key_waiting()) {
+      error = video_.string() + ": cannot read its palette";
+      return false;
+    }
+  }
   if (fresh_) {
     // The old video goes first (a state without its video counts for nothing), then the state
     // of no frames is stored before the first frame is written.
@@ -268,7 +275,7 @@ bool CompileSession::begin(const VideoNameField& name, const language::Animation
     if (keeps_state_) {
       VideoCompileState state;
       state.video_name = name;
-      state.next.globals.increment = first.increment;
+      state.next.globals.increment = increment;
       if (!platform::write_file_atomically(state_, encode_video_compile_state(state), error)) {
         return false;
       }

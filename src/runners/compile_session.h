@@ -109,8 +109,10 @@ class CompileSession {
   bool keeps_state() const { return keeps_state_; }
 
   // Before the first frame: the video emptied in place when the compile starts from nothing,
-  // and the state of what it holds stored. False, with error, when that cannot be done.
-  bool begin(const VideoNameField& name, const language::AnimationGlobals& first,
+  // and the state of what it holds stored; after frames kept, chart becomes the video's own
+  // palette, so that the new frames share the old colours. False, with error, when that cannot
+  // be done.
+  bool begin(const VideoNameField& name, float increment, video::Palette& chart,
              std::string& error);
 
   // The save_state hook: the state after each written frame, kept on the disk only at finish.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "documents/documents.h"
+#include "runners/compile_session.h"
 #include "runners/runner_fixture.h"
 #include "video/video_file.h"
 
@@ -87,7 +88,8 @@ class CompileFixture : public ::testing::Test {
   CompileStart existing(ExistingVideo answer) {
     std::uint32_t total = 0;
     const int n = video::probe_video(video(), total);
-    return prepare_existing_video(video(), n, total, answer, job.chart, channel);
+    CompileSession session(video(), {});
+    return session.settle_interactive(n, total, answer, job.chart, channel);
   }
 
   fs::path root;
