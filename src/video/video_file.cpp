@@ -87,8 +87,9 @@ VideoAppender::~VideoAppender() {
 }
 
 int VideoAppender::open_file() {
+  // Only a file made where there was nothing goes again; a link to nothing yet stays a link.
   struct stat before {};
-  made_ = ::stat(path_.c_str(), &before) != 0;
+  made_ = ::lstat(path_.c_str(), &before) != 0;
   fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) return errno;
   struct stat opened {};
