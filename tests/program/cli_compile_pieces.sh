@@ -51,10 +51,11 @@ ways=(
   "run DOC.WNM.txt --frames 0-9 -j 4; run DOC.WNM.txt --continue -j 1"
   "run DOC.WNM.txt --frames 0-10 -j 1; run DOC.WNM.txt --frames 11- --append -j 4"
 )
-# Ctrl-C at a state's rename (the first is the state of no frames), then --continue.
+# Ctrl-C at a state's rename (the first is the state of no frames), then --continue. (The leak
+# check of a sanitizer build cannot run under strace.)
 if strace -f -o /dev/null -e trace=rename -e inject=rename:signal=INT:when=1000 true 2>/dev/null; then
   for n in 3 11; do
-    ways+=("strace -f -o /dev/null -e trace=rename -e inject=rename:signal=INT:when=$n $korvand compile DOC.WNM.txt -j 1 >/dev/null 2>&1; [ \$? = 130 ] || fail 'DOC: no Ctrl-C at rename $n'; run DOC.WNM.txt --continue -j 4")
+    ways+=("ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=rename -e inject=rename:signal=INT:when=$n $korvand compile DOC.WNM.txt -j 1 >/dev/null 2>&1; [ \$? = 130 ] || fail 'DOC: no Ctrl-C at rename $n'; run DOC.WNM.txt --continue -j 4")
   done
 fi
 
