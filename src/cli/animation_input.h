@@ -4,7 +4,9 @@
 // text form NAME.WBJ.txt where that is what the user edits.
 
 #include <filesystem>
+#include <vector>
 
+#include "cli/commands.h"
 #include "cli/document_places.h"
 #include "documents/documents.h"
 #include "runners/compile.h"
@@ -22,5 +24,10 @@ struct AnimationInput {
 // on stderr, and each object taken from its text form noted; false when a fault was told. The
 // document is read once: standard input is read only here.
 bool read_animation_input(const std::filesystem::path& path, AnimationInput& input);
+
+// A warning for each global given with -D that no line the compile reads names (a misspelt name
+// would otherwise do nothing without a word).
+void warn_unnamed_globals(const AnimationInput& input,
+                          const std::vector<GlobalDefinition>& globals);
 
 }  // namespace korvand::cli

@@ -1,6 +1,7 @@
 // korvand check FILE...: the documents' checks, and every faulty detail line with where and why.
 // An animation's check takes in what the compile reads of the objects it names: their parts.
 
+#include <cctype>
 #include <iostream>
 #include <set>
 
@@ -374,6 +375,74 @@ bool report_source_faults(const SourceDocument& source) {
   FaultReport report;
   runners::GivenObjects objects;
   return check_source(report, source, nullptr, &objects);
+}
+
+namespace {
+
+bool word_character(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
+// Whether a line names the word as a whole word, letter case aside.
+bool names_word(const DetailText& lines, std::string_view word) {
+  for (const std::string& line : lines) {
+    for (std::size_t at = 0; at + word.size() <= line.size(); ++at) {
+      if (at > 0 && word_character(line[at - 1])) continue;
+      const std::size_t end = at + word.size();
+      if (end < line.size() && word_character(line[end])) continue;
+      bool same = true;
+      for (std::size_t i = 0; same && i < word.size(); ++i) {
+        same = std::toupper(static_cast<unsigned char>(line[at + i])) ==
+               std::toupper(static_cast<unsigned char>(word[i]));
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+void warn_unnamed(const std::string& file, const std::vector<GlobalDefinition>& globals,
+                  const std::vector<const DetailText*>& sections) {
+  FaultReport report;
+  for (const GlobalDefinition& global : globals) {
+    bool named = false;
+    for (const DetailText* lines : sections) named = named || names_word(*lines, global.name);
+    if (named) continue;
+    report.add(fault_in(
+        file,
+        "-D " + global.name + ": no line names " + global.name + ", so the value is used nowhere",
+        Severity::warning));
+  }
+}
+
+}  // namespace
+
+void warn_unnamed_globals(const AnimationInput& input,
+                          const std::vector<GlobalDefinition>& globals) {
+  if (globals.empty()) return;
+  const documents::AnimationDocument& document = input.document;
+  std::vector<const DetailText*> sections = {&document.camera_lines, &document.light_lines};
+  std::vector<runners::RunObject> objects;
+  objects.reserve(document.objects.size());
+  for (std::size_t i = 0; i < taking_part(document.objects); ++i) {
+    sections.push_back(&document.objects[i].lines);
+    platform::QuietChannel channel;
+    auto object = runners::load_compile_object(documents::field_text(document.objects[i].name),
+                                               input.object_directory, channel, &input.objects);
+    if (object) objects.push_back(std::move(*object));
+  }
+  for (const runners::RunObject& object : objects) {
+    for (const runners::ObjectPart& part : object.parts) sections.push_back(&part.lines);
+  }
+  warn_unnamed(input.source.path.string(), globals, sections);
+}
+
+void warn_unnamed_globals(const SourceDocument& source, const documents::ObjectDocument& object,
+                          const std::vector<GlobalDefinition>& globals) {
+  std::vector<const DetailText*> sections = {&object.action_lines, &object.camera_lines,
+                                             &object.light_lines};
+  for (const DetailGroup& part : object.parts) sections.push_back(&part.lines);
+  warn_unnamed(source.path.string(), globals, sections);
 }
 
 bool report_import_faults(const SourceDocument& source, bool strict) {

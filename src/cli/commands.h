@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "documents/documents.h"
 #include "environment/environment.h"
 
 namespace CLI {
@@ -113,6 +114,9 @@ bool report_document_faults(const std::filesystem::path& path);
 struct SourceDocument;
 // The same for a document read already (standard input is read once).
 bool report_source_faults(const SourceDocument& source);
+// A warning for each global given with -D that no line of the object names.
+void warn_unnamed_globals(const SourceDocument& source, const documents::ObjectDocument& object,
+                          const std::vector<GlobalDefinition>& globals);
 // The faults of a document made from a text, its own and not those of the files it names: as
 // warnings, or as errors when strict. True when there are none.
 bool report_import_faults(const SourceDocument& source, bool strict);

@@ -122,6 +122,7 @@ int prepare(Compile& compile) {
   compile.source = input.source;
   compile.object_directory = input.object_directory;
   compile.job = documents::animation_job(compile.document);
+  warn_unnamed_globals(input, request.globals);
   compile.job.given_objects = std::move(input.objects);
   for (const GlobalDefinition& global : request.globals) {
     compile.job.globals.push_back({global.name, global.value});

@@ -91,7 +91,7 @@ int run_display(const DisplayOptions& options) {
   }
   SourceDocument source;
   if (Fault fault; !read_source(object, source, fault)) {
-    std::cerr << fault_text(with_suggestion(fault)) << "\n";
+    std::cerr << fault_text(fault) << "\n";
     return exit_failure;
   }
   documents::ObjectDocument document;
@@ -104,6 +104,7 @@ int run_display(const DisplayOptions& options) {
   }
   documents::set_field(document.name, from_stdin ? std::string("STDIN") : document_stem(object));
   if (!report_source_faults(source)) return exit_failure;
+  warn_unnamed_globals(source, document, options.globals);
 
   fs::path picture = options.picture;
   if (picture.empty()) picture = object.parent_path() / (document_stem(object) + ".png");

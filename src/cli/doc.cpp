@@ -145,7 +145,7 @@ int run_doc_import(const DocOptions& options) {
     Fault told = fault_in(input, fault.message);
     told.line = fault.line;
     told.column = fault.column;
-    std::cerr << fault_text(with_suggestion(told)) << "\n";
+    std::cerr << fault_text(told) << "\n";
     return exit_failure;
   }
   source.map = std::move(map);

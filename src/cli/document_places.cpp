@@ -122,7 +122,7 @@ bool read_source(const fs::path& path, SourceDocument& source, Fault& fault) {
 bool read_source(const fs::path& path, SourceDocument& source, std::string& message) {
   Fault fault;
   const bool read = read_source(path, source, fault);
-  if (!read) message = fault_text(with_suggestion(fault));
+  if (!read) message = fault_text(fault);
   return read;
 }
 

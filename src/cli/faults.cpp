@@ -3,10 +3,26 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/cp437.h"
+
 namespace korvand::cli {
 namespace {
 
 constexpr std::string_view did_you_mean = "; did you mean ";
+
+// Text that is not UTF-8 came from a document or a file name unconverted: code page 437, as the
+// system's text is inside.
+std::string shown(std::string_view text) {
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t before = rest.size();
+    const char32_t c = platform::next_utf8(rest);
+    if (c == 0xFFFD && !(before >= 3 && text.substr(text.size() - before, 3) == "\xEF\xBF\xBD")) {
+      return platform::cp437_to_utf8(text);
+    }
+  }
+  return std::string(text);
+}
 
 std::string json_string(std::string_view text) {
   std::string out = "\"";
@@ -60,15 +76,15 @@ std::string_view severity_word(Severity severity) {
 }
 
 std::string fault_text(const Fault& fault) {
-  std::string text = fault.file.empty() ? std::string("korvand") : fault.file;
+  std::string text = fault.file.empty() ? std::string("korvand") : shown(fault.file);
   if (fault.line > 0) {
     text += ":" + std::to_string(fault.line);
     if (fault.column > 0) text += ":" + std::to_string(fault.column);
   }
   text += ": " + std::string(severity_word(fault.severity)) + ": ";
-  if (!fault.where.empty()) text += fault.where + ": ";
-  text += fault.message;
-  if (!fault.suggestion.empty()) text += std::string(did_you_mean) + fault.suggestion + "?";
+  if (!fault.where.empty()) text += shown(fault.where) + ": ";
+  text += shown(fault.message);
+  if (!fault.suggestion.empty()) text += std::string(did_you_mean) + shown(fault.suggestion) + "?";
   return text;
 }
 
@@ -91,19 +107,22 @@ std::string warning_text(std::string_view file, std::string_view message) {
 std::string fault_json(const Fault& fault) {
   const std::string message =
       fault.where.empty() ? fault.message : fault.where + ": " + fault.message;
-  return "{\"file\": " + json_string(fault.file) + ", \"line\": " + json_number(fault.line) +
+  return "{\"file\": " + json_string(shown(fault.file)) + ", \"line\": " + json_number(fault.line) +
          ", \"column\": " + json_number(fault.line > 0 ? fault.column : 0) +
          ", \"severity\": " + json_string(severity_word(fault.severity)) +
-         ", \"message\": " + json_string(message) + ", \"suggestion\": " +
-         (fault.suggestion.empty() ? std::string("null") : json_string(fault.suggestion)) + "}";
+         ", \"message\": " + json_string(shown(message)) + ", \"suggestion\": " +
+         (fault.suggestion.empty() ? std::string("null") : json_string(shown(fault.suggestion))) +
+         "}";
 }
 
 Fault with_suggestion(Fault fault) {
   const std::size_t at = fault.message.rfind(did_you_mean);
-  if (at == std::string::npos || fault.message.back() != '?') return fault;
+  if (at == std::string::npos) return fault;
   const std::size_t word = at + did_you_mean.size();
-  fault.suggestion = fault.message.substr(word, fault.message.size() - word - 1);
-  fault.message.erase(at);
+  const std::size_t end = fault.message.find('?', word);
+  if (end == std::string::npos) return fault;
+  fault.suggestion = fault.message.substr(word, end - word);
+  fault.message.erase(at, end + 1 - at);
   return fault;
 }
 
@@ -112,7 +131,7 @@ Fault with_suggestion(Fault fault) {
 namespace korvand::cli {
 
 void FaultReport::add(Fault fault) {
-  fault = with_suggestion(std::move(fault));
+  if (json_) fault = with_suggestion(std::move(fault));
   if (warnings_ && fault.severity == Severity::error) fault.severity = Severity::warning;
   if (json_) {
     faults_.push_back(std::move(fault));

@@ -44,7 +44,7 @@ std::string warning_text(std::string_view file, std::string_view message);
 // suggestion (null for none).
 std::string fault_json(const Fault& fault);
 
-// A message that ends in "; did you mean WORD?" as the message and the word.
+// A message that holds "; did you mean WORD?" as the message without it, and the word.
 Fault with_suggestion(Fault fault);
 
 // Where the faults of a run go: each line on stderr as it is found, or kept for one JSON array.

@@ -69,7 +69,7 @@ class Places {
 // The line of a fault at the place.
 std::string told(Fault place, std::string message) {
   place.message = std::move(message);
-  return fault_text(with_suggestion(std::move(place)));
+  return fault_text(place);
 }
 
 // Every faulty line as FILE:LINE:COLUMN: error: reason. True when there is none.

@@ -27,8 +27,14 @@ bool starts_with(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
 }
 
+std::string document_name(const RunPlace& place) {
+  return place.source != nullptr ? place.source->path.string() : place.document.string();
+}
+
 // The run message names what was running; the place is its file and section.
-std::optional<Place> place_of(const language::DrawState& state, const RunPlace& place) {
+std::optional<Place> place_of(const language::DrawState& state, const RunPlace& given) {
+  RunPlace place = given;
+  place.document = document_name(given);
   const std::string_view running = state.run_message;
   const std::size_t part =
       state.current_part < 0 ? 0 : static_cast<std::size_t>(state.current_part);
@@ -111,10 +117,6 @@ std::optional<Fault> located(const Place& at, int line, const SourceDocument* gi
   const LineRef ref{at.section, at.group, static_cast<std::size_t>(line),
                     statement_column((*lines)[static_cast<std::size_t>(line)])};
   return line_place(source, groups, ref);
-}
-
-std::string document_name(const RunPlace& place) {
-  return place.source != nullptr ? place.source->path.string() : place.document.string();
 }
 
 // message is the program's own text, in code page 437.

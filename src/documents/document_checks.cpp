@@ -46,12 +46,15 @@ bool same_letters(std::string_view a, std::string_view b) {
 std::optional<NameFault> file_name_fault(std::string_view name, std::string_view extension) {
   if (name.empty()) return NameFault{1, "a file name is needed"};
   if (name == "." || name == "..") return NameFault{1, "a file name, not a folder"};
+  // A folder first: it says more than the dot of a "..".
+  const std::size_t separator = name.find_first_of("/\\:");
+  if (separator != std::string_view::npos) {
+    return NameFault{separator + 1, "a plain file name, without \"" +
+                                        std::string(1, name[separator]) +
+                                        "\": the file goes beside the document"};
+  }
   for (std::size_t i = 0; i < name.size(); ++i) {
     const auto c = static_cast<unsigned char>(name[i]);
-    if (c == '/' || c == '\\' || c == ':') {
-      return NameFault{i + 1, "a plain file name, without \"" + std::string(1, name[i]) +
-                                  "\": the file goes beside the document"};
-    }
     if (c == '.' && !extension.empty() && same_letters(name.substr(i + 1), extension)) {
       return NameFault{
           i + 1, "the name without \"." + std::string(extension) + "\", which is added to it"};
