@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/portable.h"
 #include "render/render_target.h"
 #include "runners/animation_frame.h"
 #include "video/video_file.h"
@@ -63,8 +64,9 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
                         channel);
   }
 
-  if (threads > 1 && job.frames - counter > 1 && !channel.key_waiting() &&
-      detail::frames_may_run_apart(job, directories.work)) {
+  // A build without threads (the browser's) draws the frames one at a time whatever is asked.
+  if (portable::threads_available && threads > 1 && job.frames - counter > 1 &&
+      !channel.key_waiting() && detail::frames_may_run_apart(job, directories.work)) {
     const CompileStart from{counter, start.total, start.first_written, {}};
     outcome = detail::compile_frames_on_threads(work, from, *state, environment, draw_state,
                                                 channel, threads);
