@@ -119,7 +119,7 @@ Subcommand add_check_command(CLI::App& parent) {
                   "text: each fault a line on stderr; json: all of them as one JSON array on "
                   "stdout, each with file, line, column, severity, message and suggestion")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "json"}));
+      ->check(one_of({"text", "json"}));
   describe(app, "korvand check ORBIT.WNM.txt  (also checks the objects it names)",
            "a document has faults, one line each: FILE:LINE:COLUMN: error: reason");
   return {app, [=] {

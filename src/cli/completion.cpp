@@ -80,7 +80,7 @@ CommandEntry describe_command(const CLI::App& app, const CLI::App& root, const s
   entry.path = path;
   entry.description = short_description(app.get_description());
   for (const CLI::Option* option : app.get_options()) {
-    if (option->get_group().empty()) continue;  // hidden
+    if (option->get_group().empty() || option->get_group() == hidden_group) continue;
     if (option->get_positional()) {
       if (entry.positional.kind == Values::none && entry.positional.words.empty()) {
         entry.positional = completion_of(option->get_name(), root);

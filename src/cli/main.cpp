@@ -95,8 +95,9 @@ std::string version_text() {
 }
 
 // "korvand compile --help" for a command line that went wrong inside compile.
-std::string help_command(const CLI::App& app) {
-  std::string command = app.get_name();
+// The command that was given, deepest first: "doc export" inside korvand doc export.
+const CLI::App& given_command(const CLI::App& app, std::string& command) {
+  command = app.get_name();
   const CLI::App* at = &app;
   for (;;) {
     const auto parsed = at->get_subcommands();
@@ -104,7 +105,19 @@ std::string help_command(const CLI::App& app) {
     at = parsed.front();
     command += " " + at->get_name();
   }
-  return command + " --help";
+  return *at;
+}
+
+// What went wrong in the command line, in the program's words where the parser's are bare.
+std::string parse_error(const CLI::App& app, const CLI::ParseError& error) {
+  std::string command;
+  const CLI::App& at = given_command(app, command);
+  std::string message = error.what();
+  if (message == "A subcommand is required") {
+    message = command.substr(command.find(' ') + 1) +
+              " needs a command: " + korvand::cli::command_names(at);
+  }
+  return message + " (see " + command + " --help)";
 }
 
 }  // namespace
@@ -143,8 +156,8 @@ int main(int argc, char** argv) {
   // Hidden: the build writes the completion scripts with it, from this very table.
   app.add_option("--completion", options.completion, "the completion script of SHELL")
       ->type_name("SHELL")
-      ->check(CLI::IsMember({"bash", "zsh", "fish"}))
-      ->group("");
+      ->check(korvand::cli::one_of({"bash", "zsh", "fish"}))
+      ->group(korvand::cli::hidden_group);
   snapshot->needs(keys);
   keys->needs(snapshot);
   clock->needs(keys);
@@ -171,8 +184,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return korvand::cli::finish_output(app.exit(e));
   } catch (const CLI::ParseError& e) {
-    return korvand::cli::fail(std::string(e.what()) + " (see " + help_command(app) + ")",
-                              exit_usage);
+    return korvand::cli::fail(parse_error(app, e), exit_usage);
   }
   if (!options.completion.empty()) {
     std::cout << *korvand::cli::completion_script(app, options.completion);

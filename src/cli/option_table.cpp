@@ -1,5 +1,6 @@
 #include "cli/option_table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <memory>
@@ -45,7 +46,7 @@ class PlainFormatter : public CLI::Formatter {
     if (mode == CLI::AppFormatMode::Sub) return make_expanded(app);
     std::string groups;
     for (const std::string& group : app->get_groups()) {
-      if (group.empty()) continue;
+      if (group.empty() || group == hidden_group) continue;
       const auto options = app->get_options([&](const CLI::Option* option) {
         return option->get_group() == group && option->nonpositional();
       });
@@ -123,6 +124,20 @@ CLI::Validator whole_number(int least, int most) {
         const bool fits = failure == std::errc{} && stop == end && value >= least &&
                           (most < 0 ? value <= INT_MAX : value <= most);
         return fits ? std::string() : number_limits(least, most) + ", not " + text;
+      },
+      "");
+}
+
+CLI::Validator one_of(std::vector<std::string> words) {
+  return CLI::Validator(
+      [words](std::string& text) {
+        if (std::find(words.begin(), words.end(), text) != words.end()) return std::string();
+        std::string told;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+          if (i > 0) told += i + 1 == words.size() ? " or " : ", ";
+          told += words[i];
+        }
+        return told + ", not " + text;
       },
       "");
 }

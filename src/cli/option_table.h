@@ -13,12 +13,19 @@
 
 namespace korvand::cli {
 
+// The group of options that help and completion leave out (the parser's own hidden group would
+// leave the option nameless in its messages).
+inline constexpr const char* hidden_group = "Hidden";
+
 // The help format of app and of every subcommand added to it afterwards.
 void use_plain_help(CLI::App& app);
 
 // A whole number from least to most (most below 0: no upper limit), refused in words: "a whole
 // number of 1 or more, not abc".
 CLI::Validator whole_number(int least, int most = -1);
+
+// One of words, refused in words: "text or json, not xml".
+CLI::Validator one_of(std::vector<std::string> words);
 
 // -q and -v, of which one at most may be given; the texts say what each does for this command.
 void add_quiet_verbose(CLI::App* app, bool& quiet, bool& verbose, const std::string& quiet_text,

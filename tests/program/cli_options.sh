@@ -115,6 +115,8 @@ check_rows <<'ROWS'
 2	korvand: error: --jobs: a whole number of 0 or more, not abc (see korvand compile --help)	compile STEP.WNM.txt --jobs abc
 2	korvand: error: --frame: a whole number of 0 or more, not -1 (see korvand export --help)	export FULL.VDO --frame -1 -o x.png
 2	korvand: error: --scale: a whole number from 1 to 16, not 17 (see korvand export --help)	export FULL.VDO --scale 17 -o x.gif
+2	korvand: error: doc needs a command: export, import (see korvand doc --help)	doc
+2	korvand: error: --format: text or json, not xml (see korvand check --help)	check --format xml STEP.WNM.txt
 ROWS
 
 # Quiet says nothing at all; verbose tells each frame.
