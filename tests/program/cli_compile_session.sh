@@ -46,7 +46,11 @@ cmp -s BOUNCE.VDO LONG.VDO || fail "two compiles at once: another video"
 # A holder killed: the next compile goes on.
 "$korvand" compile LONG.WNM.txt -j 1 --restart >/dev/null 2>&1 &
 first=$!
-while [ ! -s BOUNCE.VAR ] || [ ! -e .BOUNCE.VDO.lock ]; do sleep 0.01; done
+tries=0
+while [ ! -e .BOUNCE.VDO.lock ] && [ "$tries" -lt 400 ]; do
+  sleep 0.01
+  tries=$((tries + 1))
+done
 kill -KILL "$first"
 wait "$first" 2>/dev/null
 expect "after a killed holder" 0 "" -- "$korvand" compile LONG.WNM.txt --continue

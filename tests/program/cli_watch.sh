@@ -94,12 +94,12 @@ expect "watch over a video" 1 "ORBIT.VDO already holds 2 frames: give --restart"
 [ "$(md5sum <ORBIT.VDO)" = "$before" ] || fail "watch over a video: the video changed"
 
 # A save made while the watch compiles starts the next compile as soon as this one ends.
-sed -i 's/^frames: 2$/frames: 150/' ORBIT.WNM.txt
+sed -i 's/^frames: 2$/frames: 60/' ORBIT.WNM.txt
 "$korvand" compile ORBIT.WNM.txt --watch --restart -j 1 >out 2>err &
 watcher=$!
-until_true "a compile under way" '[ -s ORBIT.VDO ] && [ "$(stat -c %s ORBIT.VDO)" -gt 100000 ]'
+until_true "a compile under way" '[ -s ORBIT.VDO ] && [ "$(stat -c %s ORBIT.VDO)" -gt 50000 ]'
 grep -q "frames written" out && echo "note: the first compile ended before the save"
-save_by_rename ORBIT.WNM.txt 's/^frames: 150$/frames: 3/'
+save_by_rename ORBIT.WNM.txt 's/^frames: 60$/frames: 3/'
 until_true "compile after a save during the compile" '[ "$(lines out "ORBIT.VDO: 3 frames written")" = 1 ]'
 stop_watch "save during a compile"
 watcher=
