@@ -1,7 +1,5 @@
 #include "cli/watch.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <iostream>
 #include <optional>
@@ -22,31 +20,12 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // What a save changes: a rename puts another inode in place, a write the time or the size.
-struct Stamp {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  long long seconds = 0;
-  long long nanoseconds = 0;
-  bool operator==(const Stamp&) const = default;
-};
-
-Stamp stamp_of(const fs::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {};
-  return {true,
-          info.st_dev,
-          info.st_ino,
-          info.st_size,
-          static_cast<long long>(info.st_mtim.tv_sec),
-          static_cast<long long>(info.st_mtim.tv_nsec)};
-}
+using Stamp = platform::FileStamp;
 
 std::vector<Stamp> stamps_of(const std::vector<fs::path>& files) {
   std::vector<Stamp> stamps;
   stamps.reserve(files.size());
-  for (const fs::path& file : files) stamps.push_back(stamp_of(file));
+  for (const fs::path& file : files) stamps.push_back(platform::file_stamp(file));
   return stamps;
 }
 
