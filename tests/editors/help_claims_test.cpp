@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "documents/document_checks.h"
 #include "documents/documents.h"
 #include "editors/animation_editor.h"
 #include "editors/detail_editor.h"
@@ -24,6 +28,10 @@
 #include "language/draw_state.h"
 #include "language/syntax.h"
 #include "language/variables.h"
+#include "render/camera.h"
+#include "render/lighting.h"
+#include "runners/display.h"
+#include "runners/runner_fixture.h"
 #include "startup/program.h"
 #include "support/build_variant.h"
 #include "support/scripted_console.h"
@@ -449,6 +457,257 @@ TEST_F(HelpClaimsOfTheScreens, EditorFunctionKeys) {
     ASSERT_FALSE(shown.screens.empty());
     const std::string row = shown.screens.back().row(48);
     for (const std::string& key : c.keys) EXPECT_NE(row.find(key), std::string::npos) << row;
+  }
+}
+
+// Camera and light details, run on one frame.
+using runners::testing::FrameFixture;
+
+struct Camera {
+  std::string message;  // empty when the lines ran through
+  render::CameraView view;
+  std::uint8_t first_pixel = 0;
+};
+
+Camera run_camera(const Lines& lines) {
+  FrameFixture f;
+  f.target->screen.fill(3);  // what an earlier frame left
+  f.camera(lines);
+  return {f.channel.pending ? f.draw_state.line_message : "", f.camera_view, f.target->screen[0]};
+}
+
+// Where a world point lies seen from the camera that the lines place.
+render::Point3 seen_from_camera(const Lines& camera, render::Point3 world) {
+  const render::LightSource seen = render::light_position(world, run_camera(camera).view, 4.0f);
+  return {seen.x, seen.y, seen.z};
+}
+
+void expect_point(render::Point3 point, render::Point3 expected) {
+  EXPECT_NEAR(point.x, expected.x, 1e-4f);
+  EXPECT_NEAR(point.y, expected.y, 1e-4f);
+  EXPECT_NEAR(point.z, expected.z, 1e-4f);
+}
+
+struct Lit {
+  int colour = 0;       // of the middle pixel after the light details
+  std::string message;  // empty when they ran through
+};
+
+constexpr int middle = 100 * 320 + 160;  // straight ahead of the camera
+
+// A patch of 5 x 5 pixels in the middle of the picture, 10 away from the camera, lit by the
+// light details. It faces the camera, or with slant turns away to the right by that much depth
+// a column.
+Lit light_patch(int colour, int luster, const Lines& light, float slant = 0.0f) {
+  FrameFixture f;
+  render::set_camera_scales(f.camera_view, render::default_focus, render::default_aspect);
+  for (int row = -2; row <= 2; ++row) {
+    for (int column = -2; column <= 2; ++column) {
+      render::detail::plot_pixel(
+          *f.target, middle + row * 320 + column, 10.0f + slant * static_cast<float>(column),
+          {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(luster)});
+    }
+  }
+  f.light(light);
+  return {f.target->screen[middle], f.channel.pending ? f.draw_state.line_message : ""};
+}
+
+int lit(int colour, const Lines& light, int luster = 1) {
+  const Lit result = light_patch(colour, luster, light);
+  EXPECT_EQ(result.message, "");
+  return result.colour;
+}
+
+const Claim camera_and_light_claims[] = {
+    {"The camera details run first in every frame: they clear the picture and set the view.",
+     [] { EXPECT_EQ(run_camera({"A = 1"}).first_pixel, 0); }},
+    {"POSITION x, y, z where the camera stands",
+     [] {
+       expect_point(seen_from_camera({"POSITION 3, 4, -5"}, {3, 4, -5}), {0, 0, 0});
+     }},
+    {"DIRECTION x, y, z the point it looks at",
+     [] {
+       // 10 away, straight ahead.
+       expect_point(seen_from_camera({"POSITION 0, 0, -10", "DIRECTION 6, 0, -2"}, {6, 0, -2}),
+                    {0, 0, 10});
+     }},
+    {"in camera details, where the camera stands",
+     [] {
+       FrameFixture f;
+       f.camera({"POSITION 3, 4, -5", "DISPLACE A, B, C", "SET SPOT = A * 100 + B * 10 + C"});
+       EXPECT_EQ(f.global("SPOT"), 335.0f);
+     }},
+    {"FOCUS a the view angle, above 0 and below 180° (default 0.6, about 34°): \"Focus 0 to "
+     "180°\"",
+     [] {
+       EXPECT_EQ(std::lround(0.6 * 180 / std::numbers::pi), 34);
+       EXPECT_NEAR(run_camera({}).view.scale_x, 160.0f / std::tan(0.3f), 1e-3f);
+       const std::string refused = "Focus 0 to 180\xF8";
+       EXPECT_EQ(run_camera({"FOCUS 0"}).message, refused);
+       EXPECT_EQ(run_camera({"FOCUS 0.001"}).message, "");
+       EXPECT_EQ(run_camera({"FOCUS 179.9\xF8"}).message, "");
+       EXPECT_EQ(run_camera({"FOCUS 180\xF8"}).message, refused);
+       EXPECT_NEAR(run_camera({"FOCUS 90\xF8"}).view.scale_x, 160.0f, 1e-3f) << "the view angle";
+     }},
+    {"ASPECT r the height scale, above 0 (default 0.8): \"Aspect ratio minimum 0\"",
+     [] {
+       const Camera plain = run_camera({});
+       EXPECT_FLOAT_EQ(plain.view.scale_y, 0.8f * plain.view.scale_x);
+       const Camera square = run_camera({"ASPECT 1"});
+       EXPECT_FLOAT_EQ(square.view.scale_y, square.view.scale_x);
+       EXPECT_EQ(run_camera({"ASPECT 0.01"}).message, "");
+       EXPECT_EQ(run_camera({"ASPECT 0"}).message, "Aspect ratio minimum 0");
+     }},
+    {"SCREEN c the background colour (frame details too)",
+     [] { EXPECT_EQ(run_camera({"SCREEN 40"}).first_pixel, 40); }},
+    {"Without camera details an object or animation cannot run.",
+     [] {
+       documents::ObjectDocument object = documents::new_object_document("TOY", {});
+       object.parts.emplace_back();
+       documents::set_field(object.parts.back().name, "BODY");
+       object.parts.back().lines = {"PLOT 0, 0, 0"};
+       object.action_lines = {"COMPILE"};
+       EXPECT_EQ(documents::check_object_document(object).message, "No camera details");
+       object.camera_lines = {"FOCUS 0.5"};
+       EXPECT_EQ(documents::check_object_document(object).message, "");
+       documents::AnimationDocument animation;
+       animation.objects.emplace_back();
+       documents::set_field(animation.objects.back().name, "TOY");
+       animation.objects.back().lines = {"COMPILE"};
+       documents::set_field(animation.frame_count, "1");
+       EXPECT_EQ(documents::check_animation_document(animation, ".").message, "No camera details");
+     }},
+    // The light.
+    {"For every drawn pixel with luster 1 or 2 the light details run and add up a total; the "
+     "total moves the pixel's shade within its colour group.",
+     [] {
+       EXPECT_EQ(light_patch(40, 0, {"AMBIENCE 2"}).colour, 40) << "luster 0: as drawn";
+       EXPECT_EQ(light_patch(40, 1, {"AMBIENCE 2"}).colour, 47);
+       EXPECT_EQ(light_patch(40, 2, {"AMBIENCE 2"}).colour, 47);
+       EXPECT_EQ(light_patch(40, 2, {"AMBIENCE 0"}).colour, 32);
+     }},
+    {"Without light details the picture stays as drawn.",
+     [] {
+       FrameFixture f;
+       runners::DisplayJob job;
+       job.object.parts = {{"BODY",
+                            {"COLOR 40", "LUSTER 1",
+                             "POLYGON -1, -1, 0 : 1, -1, 0 : 1, "
+                             "1, 0 : -1, 1, 0"}}};
+       job.action_lines = {"COMPILE"};
+       job.camera_lines = {"POSITION 0, 0, -5"};
+       const auto picture = [&] {
+         language::DrawState state;
+         return runners::display_picture(job, f.environment, state, f.channel,
+                                         [] { return std::uint64_t{0}; })
+             .screen[middle];
+       };
+       EXPECT_EQ(picture(), 40);
+       job.light_lines = {"AMBIENCE 0"};
+       EXPECT_EQ(picture(), 32) << "the same picture with light details";
+     }},
+    {"AMBIENCE a adds a to the total, whatever the surface",
+     [] {
+       EXPECT_EQ(lit(40, {"AMBIENCE 0.5"}), 36);
+       EXPECT_EQ(lit(40, {"AMBIENCE 0.25", "AMBIENCE 0.25"}), 36);
+       EXPECT_EQ(light_patch(40, 1, {"AMBIENCE 0.5"}, 0.5f).colour, 36) << "turned away";
+     }},
+    {"INTENSITY i the strength of the lights that follow (default 1)",
+     [] {
+       EXPECT_EQ(lit(40, {"LIGHT CAMERA"}), 40) << "a total of 1";
+       EXPECT_EQ(lit(40, {"INTENSITY 0.5", "LIGHT CAMERA"}), 36);
+       EXPECT_EQ(lit(40, {"LIGHT CAMERA", "INTENSITY 0"}), 40) << "only the lights after it";
+       EXPECT_EQ(lit(40, {"INTENSITY 0.5", "AMBIENCE 1"}), 40) << "not the ambience";
+     }},
+    {"LIGHT x, y, z adds intensity x the light of a lamp at (x, y, z) LIGHT CAMERA the same "
+     "for a lamp at the camera",
+     [] {
+       EXPECT_EQ(lit(40, {"LIGHT 0, 0, 0"}), 40) << "the camera stands at the origin";
+       EXPECT_EQ(lit(40, {"INTENSITY 0.5", "LIGHT 0, 0, 0"}), 36);
+       // Seen from a camera elsewhere, a lamp where it stands is the lamp at the camera.
+       FrameFixture f;
+       f.camera({"POSITION 3, 4, -5"});
+       for (int column = -2; column <= 2; ++column) {
+         render::detail::plot_pixel(*f.target, middle + column, 10.0f, {40, 1});
+         render::detail::plot_pixel(*f.target, middle - 320 + column, 10.0f, {40, 1});
+         render::detail::plot_pixel(*f.target, middle + 320 + column, 10.0f, {40, 1});
+       }
+       f.light({"INTENSITY 0.5", "LIGHT 3, 4, -5", "LIGHT CAMERA"});
+       EXPECT_EQ(f.target->screen[middle], 40);
+     }},
+    {"Every lamp gives a pixel cos α, α the angle between the surface's normal and the way to "
+     "the lamp (0 when the lamp is behind it).",
+     [] {
+       // The patch lies 10 ahead: a lamp 10 to the side at the camera's depth is 45° off.
+       EXPECT_EQ(lit(47, {"LIGHT 10, 0, 0"}), 32 + 11) << "15 x cos 45° = 10.6, rounded up";
+       EXPECT_EQ(lit(47, {"LIGHT 0, 0, 20"}), 32) << "behind the surface";
+     }},
+    {"SPECULAR s sharper highlights on luster 2: the exponent is 4 x s (default 4, as SPECULAR "
+     "1)",
+     [] {
+       // Lamp 45° off a surface seen straight on: cos 45° = 0.707 and the highlight
+       // 1 / (π/4 + 1)^exponent; shade 8 goes to 8 x total below 1, 8 + 7 x (total - 1) above.
+       EXPECT_EQ(lit(40, {"LIGHT 10, 0, 0"}, 2), 32 + 7) << "0.707 + 0.098";
+       EXPECT_EQ(lit(40, {"SPECULAR 1", "LIGHT 10, 0, 0"}, 2), 32 + 7);
+       EXPECT_EQ(lit(40, {"SPECULAR 2", "LIGHT 10, 0, 0"}, 2), 32 + 6) << "0.707 + 0.010";
+       EXPECT_EQ(lit(40, {"SPECULAR 0.5", "LIGHT 10, 0, 0"}, 2), 32 + 9) << "0.707 + 0.314";
+       EXPECT_EQ(lit(40, {"SPECULAR 2", "LIGHT 10, 0, 0"}, 1), 32 + 6) << "luster 1: none";
+       EXPECT_EQ(lit(40, {"SPECULAR 0", "LIGHT 10, 0, 0"}, 1), 32 + 6);
+     }},
+    {"RADIAL r the light falls off with distance: times (r / D)² at distance D; 0 (the "
+     "default) for no fall-off",
+     [] {
+       EXPECT_EQ(lit(40, {"RADIAL 6", "LIGHT CAMERA"}), 35) << "10 away: 8 x 0.36";
+       EXPECT_EQ(lit(40, {"RADIAL 20", "LIGHT CAMERA"}), 47) << "four times";
+       EXPECT_EQ(lit(40, {"RADIAL 10", "LIGHT CAMERA"}), 40);
+       EXPECT_EQ(lit(40, {"RADIAL 0", "LIGHT CAMERA"}), 40);
+       EXPECT_EQ(lit(40, {"RADIAL 5", "AMBIENCE 1"}), 40) << "a lamp's light only";
+     }},
+    {"None of the four numbers may be negative (\"Ambience minimum 0\" ...).",
+     [] {
+       const std::pair<const char*, const char*> refusals[] = {{"AMBIENCE", "Ambience minimum 0"},
+                                                               {"INTENSITY", "Intensity minimum 0"},
+                                                               {"SPECULAR", "Specular minimum 0"},
+                                                               {"RADIAL", "Radial minimum 0"}};
+       for (const auto& [statement, message] : refusals) {
+         EXPECT_EQ(light_patch(40, 1, {std::string(statement) + " -0.1"}).message, message);
+         EXPECT_EQ(light_patch(40, 1, {std::string(statement) + " 0"}).message, "");
+       }
+     }},
+    {"total 0 shade 0, the darkest of the group total 1 the shade as drawn total 2 shade 15, "
+     "the brightest",
+     [] {
+       for (const int colour : {35, 44}) {
+         EXPECT_EQ(lit(colour, {"AMBIENCE 0"}), 32);
+         EXPECT_EQ(lit(colour, {"AMBIENCE 1"}), colour);
+         EXPECT_EQ(lit(colour, {"AMBIENCE 2"}), 47);
+         EXPECT_EQ(lit(colour, {"AMBIENCE 3"}), 47);
+       }
+     }},
+    {"shade 0 with total 1.5 becomes 8, shade 10 with total 0.55 becomes 6.",
+     [] {
+       EXPECT_EQ(lit(32, {"AMBIENCE 1.5"}), 40);
+       EXPECT_EQ(lit(42, {"AMBIENCE 0.55"}), 38);
+     }},
+    {"AMBIENCE 0.3 and INTENSITY 0.7 with LIGHT CAMERA leave a surface that faces the camera "
+     "exactly as drawn, and darken it as it turns away.",
+     [] {
+       const Lines light = {"AMBIENCE 0.3", "INTENSITY 0.7", "LIGHT CAMERA"};
+       EXPECT_EQ(lit(40, light), 40);
+       const int turned = light_patch(40, 1, light, 0.02f).colour;
+       const int further = light_patch(40, 1, light, 0.05f).colour;
+       EXPECT_LT(turned, 40);
+       EXPECT_LT(further, turned);
+       EXPECT_GE(further, 32 + 3) << "the ambience stays";
+     }},
+};
+
+TEST(HelpClaims, CameraAndLightDetails) {
+  const std::string help = help_words();
+  for (const Claim& claim : camera_and_light_claims) {
+    SCOPED_TRACE(claim.text);
+    EXPECT_NE(help.find(claim.text), std::string::npos) << "the help no longer says it";
+    claim.holds();
   }
 }
 
