@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "colorchart/chart_editor.h"
 #include "documents/document_checks.h"
 #include "documents/documents.h"
 #include "editors/animation_editor.h"
@@ -35,6 +36,7 @@
 #include "startup/program.h"
 #include "support/build_variant.h"
 #include "support/scripted_console.h"
+#include "video/graphics.h"
 
 namespace korvand::editors {
 namespace {
@@ -705,6 +707,174 @@ const Claim camera_and_light_claims[] = {
 TEST(HelpClaims, CameraAndLightDetails) {
   const std::string help = help_words();
   for (const Claim& claim : camera_and_light_claims) {
+    SCOPED_TRACE(claim.text);
+    EXPECT_NE(help.find(claim.text), std::string::npos) << "the help no longer says it";
+    claim.holds();
+  }
+}
+
+// The colour chart editor: what a key script leaves.
+struct Charted {
+  int chosen = 0;  // the colour the editor returned
+  environment::ColorChart before{};
+  environment::ColorChart after{};
+  bool saved = true;
+  int next_start = 0;  // the colour the next call starts on
+};
+
+Charted edit_chart(int start, const std::string& keys) {
+  Charted result;
+  for (int i = 0; i < 256; ++i) {  // every entry different and away from 0 and 63
+    result.before[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(1 + i % 61),
+                                                  static_cast<std::uint8_t>(1 + i / 5 % 61),
+                                                  static_cast<std::uint8_t>(62 - i % 53)};
+  }
+  result.after = result.before;
+  korvand::testing::RecordingMachine machine(keys + "key enter\nkey esc\n");
+  textui::Console console(machine);
+  console.remembered.chart_group = start / 16;
+  console.remembered.chart_row = 15 - start % 16;
+  video::set_graphics_mode(machine.video(), result.after);
+  result.chosen = colorchart::edit_color_chart(console, result.after, result.saved);
+  bool unused = true;
+  result.next_start = colorchart::edit_color_chart(console, result.after, unused);
+  return result;
+}
+
+// Entries at and from first that the edit changed.
+std::vector<int> changed(const Charted& edit) {
+  std::vector<int> colours;
+  for (int i = 0; i < 256; ++i) {
+    if (edit.after[static_cast<std::size_t>(i)] != edit.before[static_cast<std::size_t>(i)]) {
+      colours.push_back(i);
+    }
+  }
+  return colours;
+}
+
+bool swapped(const Charted& edit, int a, int b) {
+  return edit.after[static_cast<std::size_t>(a)] == edit.before[static_cast<std::size_t>(b)] &&
+         edit.after[static_cast<std::size_t>(b)] == edit.before[static_cast<std::size_t>(a)];
+}
+
+const Claim colour_chart_claims[] = {
+    {"← → Home End choose the group",
+     [] {
+       EXPECT_EQ(edit_chart(40, "key right\n").chosen, 56);
+       EXPECT_EQ(edit_chart(40, "key left\n").chosen, 24);
+       EXPECT_EQ(edit_chart(40, "key home\n").chosen, 8);
+       EXPECT_EQ(edit_chart(40, "key end\n").chosen, 248);
+       EXPECT_EQ(edit_chart(248, "key right\n").chosen, 248);
+       EXPECT_TRUE(changed(edit_chart(40, "key right\nkey left\n")).empty());
+     }},
+    {"↑ ↓ PgUp PgDn choose the shade",
+     [] {
+       EXPECT_EQ(edit_chart(40, "key up\n").chosen, 41);
+       EXPECT_EQ(edit_chart(40, "key down\n").chosen, 39);
+       EXPECT_EQ(edit_chart(40, "key pgup\n").chosen, 47);
+       EXPECT_EQ(edit_chart(40, "key pgdn\n").chosen, 32);
+     }},
+    {"R G B then + - raise or lower red, green or blue (0 to 63)",
+     [] {
+       const Charted red = edit_chart(40, "type R+\n");
+       EXPECT_EQ(red.after[40].red, red.before[40].red + 1);
+       const Charted green = edit_chart(40, "type g-\n");
+       EXPECT_EQ(green.after[40].green, green.before[40].green - 1);
+       const Charted blue = edit_chart(40, "type b++\n");
+       EXPECT_EQ(blue.after[40].blue, blue.before[40].blue + 2);
+       EXPECT_EQ(changed(blue), std::vector<int>{40});
+       std::string many = "type R";
+       many += std::string(70, '+');
+       EXPECT_EQ(edit_chart(40, many + "\n").after[40].red, 63);
+       many.replace(6, 70, std::string(70, '-'));
+       EXPECT_EQ(edit_chart(40, many + "\n").after[40].red, 0);
+     }},
+    {"Ctrl-← Ctrl-→ swap the group with its neighbour",
+     [] {
+       const Charted left = edit_chart(40, "key ctrl-left\n");
+       EXPECT_EQ(left.chosen, 24) << "the selection goes with the group";
+       for (int shade = 0; shade < 16; ++shade) EXPECT_TRUE(swapped(left, 16 + shade, 32 + shade));
+       const Charted right = edit_chart(40, "key ctrl-right\n");
+       EXPECT_EQ(right.chosen, 56);
+       for (int shade = 0; shade < 16; ++shade) EXPECT_TRUE(swapped(right, 48 + shade, 32 + shade));
+     }},
+    {"Ctrl-↑ Ctrl-↓ swap the shade with its neighbour",
+     [] {
+       const Charted up = edit_chart(40, "key ctrl-up\n");
+       EXPECT_EQ(up.chosen, 41);
+       EXPECT_TRUE(swapped(up, 40, 41));
+       EXPECT_EQ(changed(up), (std::vector<int>{40, 41}));
+       const Charted down = edit_chart(40, "key ctrl-down\n");
+       EXPECT_EQ(down.chosen, 39);
+       EXPECT_TRUE(swapped(down, 39, 40));
+     }},
+    {"Ctrl-PgDn Ctrl-PgUp ramp from shade 0 up to it, from it up to 15",
+     [] {
+       // Red of shade 0 is 33, of shade 8 it is 41, of shade 15 it is 48 (1 + colour % 61).
+       const Charted low = edit_chart(40, "type R+++++++++++++++\nkey ctrl-pgdn\n");
+       EXPECT_EQ(low.after[40].red, 41 + 15);
+       for (int shade = 1; shade < 8; ++shade) {
+         EXPECT_EQ(low.after[static_cast<std::size_t>(32 + shade)].red, 33 + shade * (56 - 33) / 8)
+             << shade;
+       }
+       EXPECT_EQ(low.after[32], low.before[32]) << "the end colours stay";
+       for (int shade = 9; shade < 16; ++shade) {
+         EXPECT_EQ(low.after[static_cast<std::size_t>(32 + shade)],
+                   low.before[static_cast<std::size_t>(32 + shade)]);
+       }
+       const Charted high = edit_chart(40, "type R+++++++++++++++\nkey ctrl-pgup\n");
+       for (int shade = 9; shade < 15; ++shade) {
+         EXPECT_EQ(high.after[static_cast<std::size_t>(32 + shade)].red,
+                   (48 - 56) * (shade - 8) / 7 + 56)
+             << shade;
+       }
+       EXPECT_EQ(high.after[47], high.before[47]);
+       EXPECT_EQ(high.after[39], high.before[39]) << "below it nothing";
+     }},
+    {"Enter, Esc leave; the selected colour is the result",
+     [] {
+       EXPECT_EQ(edit_chart(40, "key up\nkey enter\n").chosen, 41);
+       EXPECT_EQ(edit_chart(40, "key up\nkey esc\n").chosen, 41);
+     }},
+    {"Group 0, the colours of the system's own texts and frames, never moves, and colours 0 and "
+     "15 cannot be changed.",
+     [] {
+       for (const auto& [start, keys] :
+            std::vector<std::pair<int, std::string>>{{8, "key ctrl-right\n"},
+                                                     {24, "key ctrl-left\n"},
+                                                     {15, "type R+G-B+\n"},
+                                                     {0, "type R+G-B+\n"},
+                                                     {14, "key ctrl-up\n"},
+                                                     {1, "key ctrl-down\n"},
+                                                     {15, "key ctrl-down\n"},
+                                                     {0, "key ctrl-up\n"}}) {
+         const Charted edit = edit_chart(start, keys);
+         EXPECT_EQ(edit.after[0], edit.before[0]) << keys;
+         EXPECT_EQ(edit.after[15], edit.before[15]) << keys;
+         for (int colour = 0; colour < 16; ++colour) {
+           EXPECT_NE(edit.after[static_cast<std::size_t>(colour)],
+                     edit.before[static_cast<std::size_t>(colour + 16)])
+               << "group 0 stays in place: " << keys;
+         }
+       }
+       // Ramps in group 0 keep their end colours 0 and 15 too.
+       const Charted ramp = edit_chart(15, "key ctrl-pgdn\n");
+       EXPECT_EQ(ramp.after[0], ramp.before[0]);
+       EXPECT_EQ(ramp.after[15], ramp.before[15]);
+     }},
+    {"Every change marks the document as changed; the selection stays for the next call.",
+     [] {
+       EXPECT_FALSE(edit_chart(40, "type R+\n").saved);
+       EXPECT_FALSE(edit_chart(40, "key ctrl-up\n").saved);
+       EXPECT_TRUE(edit_chart(40, "key up\nkey right\ntype R\n").saved);
+       EXPECT_EQ(edit_chart(40, "key up\nkey right\n").next_start, 57);
+     }},
+};
+
+TEST(HelpClaims, ColourChartKeys) {
+  const std::string help = help_words();
+  EXPECT_NE(help.find("Shows the 16 groups of 16 shades (section P)."), std::string::npos);
+  for (const Claim& claim : colour_chart_claims) {
     SCOPED_TRACE(claim.text);
     EXPECT_NE(help.find(claim.text), std::string::npos) << "the help no longer says it";
     claim.holds();
