@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,8 @@
 #include "editors/editor_fixture.h"
 #include "editors/frame_editor.h"
 #include "editors/object_editor.h"
+#include "editors/observed_machine.h"
+#include "editors/playback_screen.h"
 #include "environment/configuration_entries.h"
 #include "execution/executor.h"
 #include "execution/part_fixture.h"
@@ -37,6 +42,8 @@
 #include "support/build_variant.h"
 #include "support/scripted_console.h"
 #include "video/graphics.h"
+#include "video/screens.h"
+#include "video/video_file.h"
 
 namespace korvand::editors {
 namespace {
@@ -875,6 +882,209 @@ TEST(HelpClaims, ColourChartKeys) {
   const std::string help = help_words();
   EXPECT_NE(help.find("Shows the 16 groups of 16 shades (section P)."), std::string::npos);
   for (const Claim& claim : colour_chart_claims) {
+    SCOPED_TRACE(claim.text);
+    EXPECT_NE(help.find(claim.text), std::string::npos) << "the help no longer says it";
+    claim.holds();
+  }
+}
+
+// Video playback from the main menu, on a film in a video directory of its own whose frame k
+// is the solid colour k + 1.
+class Playback {
+ public:
+  explicit Playback(int frames, int speed) {
+    fs::remove_all(directory_);
+    fs::create_directories(directory_ / "MOVIES");
+    environment_.start_directory = directory_;
+    environment_.current_directory = directory_;
+    environment::set_directory(environment_.video_directory, "C:\\MOVIES");
+    environment::set_setting(environment_, environment::Setting::object_color,
+                             std::to_string(info_colour));
+    environment::set_setting(environment_, environment::Setting::playback_speed,
+                             std::to_string(speed));
+    for (int k = 0; k < frames; ++k) {
+      render::Screen screen;
+      screen.fill(static_cast<std::uint8_t>(k + 1));
+      video::testing::TestChannel channel;
+      video::write_key_frame(screen, environment_.chart, directory_ / "MOVIES" / "FILM.VDO",
+                             channel);
+    }
+    std::ofstream(directory_ / "MOVIES" / "NOTES.TXT") << "not a video\n";
+  }
+  ~Playback() { fs::remove_all(directory_); }
+  Playback(const Playback&) = delete;
+  Playback& operator=(const Playback&) = delete;
+
+  // Runs the keys; false when they ran out before the playback ended.
+  bool play(const std::string& keys) {
+    seen.clear();
+    korvand::testing::ObservedMachine machine(
+        keys, [&](const platform::VideoMemory& video) { seen.push_back(video); });
+    textui::Console console(machine);
+    textui::init_text_screen(machine.video(), environment_.colours);
+    textui::draw_page(console.screen, 0);
+    try {
+      play_videos(console, environment_);
+    } catch (const platform::headless::ScriptEnded&) {
+      return false;
+    }
+    return true;
+  }
+
+  // The frames on the graphics screens seen, in order: -1 before the first.
+  std::vector<int> frames() const {
+    std::vector<int> shown;
+    for (const platform::VideoMemory& video : seen) {
+      if (video.mode == platform::DisplayMode::graphics) shown.push_back(video.pixels[32160] - 1);
+    }
+    return shown;
+  }
+  bool showed(int row, const std::string& text) const {
+    return std::any_of(seen.begin(), seen.end(), [&](const platform::VideoMemory& video) {
+      return korvand::testing::row_text(video, row).find(text) != std::string::npos;
+    });
+  }
+  bool text_anywhere(const platform::VideoMemory& video, const std::string& text) const {
+    for (int row = 1; row <= 50; ++row) {
+      if (korvand::testing::row_text(video, row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  static constexpr int info_colour = 255;   // "Object color", which writes the top line
+  std::vector<platform::VideoMemory> seen;  // the display before each key of the script
+
+ private:
+  fs::path directory_ =
+      fs::temp_directory_path() / ("korvand-help-playback-" + std::to_string(getpid()));
+  environment::Environment environment_;
+};
+
+// The built-in font's letters at (x, y) in the colour; "?" where none matches.
+std::string graphics_text(const render::Screen& screen, int x, int y, std::uint8_t colour,
+                          int cells) {
+  static const std::string known = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ:";
+  std::string text;
+  for (int cell = 0; cell < cells; ++cell, x += 6) {
+    char found = '?';
+    for (const char candidate : known) {
+      render::Screen glyph{};
+      video::draw_glyph(glyph, x, y, 1, candidate);
+      bool same = true;
+      for (int r = 0; r < 7 && same; ++r) {
+        for (int c = 0; c < 5 && same; ++c) {
+          const auto i = static_cast<std::size_t>((y + r) * 320 + x + c);
+          same = (glyph[i] == 1) == (screen[i] == colour);
+        }
+      }
+      if (same) {
+        found = candidate;
+        break;
+      }
+    }
+    text += found;
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Choose the first file of the list, then Enter at "Videofile" and at the frames message.
+const std::string open_film = "key enter\nkey enter\nkey enter\nkey enter\n";
+
+std::string waits(int count, int milliseconds) {
+  std::string keys;
+  for (int k = 0; k < count; ++k) keys += "wait " + std::to_string(milliseconds) + "\n";
+  return keys;
+}
+
+// How far each frame shown lies from the one before, counted forwards round a film of count.
+std::vector<int> steps(const std::vector<int>& frames, int count) {
+  std::vector<int> moved;
+  for (std::size_t k = 1; k < frames.size(); ++k) {
+    if (frames[k - 1] >= 0) moved.push_back(((frames[k] - frames[k - 1]) % count + count) % count);
+  }
+  return moved;
+}
+
+const Claim playback_claims[] = {
+    {"Type the video's name (Enter on an empty name lists the .VDO files of the video "
+     "directory).",
+     [] {
+       Playback film(1, 10);
+       EXPECT_FALSE(film.play("key enter\n"));
+       ASSERT_EQ(film.seen.size(), 2u);
+       EXPECT_TRUE(film.text_anywhere(film.seen[1], "FILM"));
+       EXPECT_FALSE(film.text_anywhere(film.seen[1], "NOTES"));
+     }},
+    {"A box shows the name, then the number of frames and bytes: Enter plays, Esc goes back.",
+     [] {
+       Playback film(3, 10);
+       EXPECT_TRUE(film.play("key enter\nkey enter\nkey esc\n"));
+       EXPECT_TRUE(film.showed(40, "Videofile FILM"));
+       EXPECT_TRUE(film.play("key enter\nkey enter\nkey enter\nkey esc\n"));
+       EXPECT_TRUE(film.showed(40, "3 frames 3600 bytes"));
+       EXPECT_TRUE(film.frames().empty()) << "nothing played";
+       EXPECT_TRUE(film.play(open_film + waits(3, 100) + "key esc\n"));
+       EXPECT_EQ(film.frames().size(), 4u) << "Enter plays";
+     }},
+    {"The video plays in a loop at the \"Playback speed\" setting in frames a second (0: as "
+     "fast as it can).",
+     [] {
+       Playback film(3, 10);
+       ASSERT_TRUE(film.play(open_film + waits(20, 100) + "key esc\n"));
+       const std::vector<int> shown = film.frames();
+       EXPECT_EQ(steps(shown, 3), std::vector<int>(19, 1)) << "one frame in each tenth";
+       EXPECT_EQ(shown.back(), 19 % 3) << "round and round";
+       Playback fast(3, 0);
+       ASSERT_TRUE(fast.play(open_film + waits(12, 0) + "key esc\n"));
+       EXPECT_EQ(steps(fast.frames(), 3), std::vector<int>(12, 1)) << "a frame at each look";
+     }},
+    {"Enter → plays forwards ← plays backwards",
+     [] {
+       Playback film(5, 10);
+       ASSERT_TRUE(film.play(open_film + waits(3, 100) + "key left\n" + waits(3, 100) +
+                             "key right\n" + waits(3, 100) + "key enter\n" + waits(3, 100) +
+                             "key esc\n"));
+       // Each key turns the film after the frame that was already due.
+       EXPECT_EQ(film.frames(),
+                 (std::vector<int>{-1, 0, 1, 2, 2, 3, 2, 1, 1, 0, 1, 2, 2, 3, 4, 0}));
+     }},
+    {"↓ ↑ stop, and step one frame forwards or backwards; the top line shows VIDEO, FRAME (from "
+     "0) and SIZE",
+     [] {
+       Playback film(5, 10);
+       ASSERT_TRUE(film.play(open_film + "key down\nkey down\nkey down\nkey up\n" + waits(3, 200) +
+                             "key esc\n"));
+       const std::vector<int> shown = film.frames();
+       ASSERT_EQ(shown.size(), 8u);
+       const int first = shown[1];
+       EXPECT_EQ(std::vector<int>(shown.begin() + 1, shown.end()),
+                 (std::vector<int>{first, (first + 1) % 5, (first + 2) % 5, (first + 1) % 5,
+                                   (first + 1) % 5, (first + 1) % 5, (first + 1) % 5}))
+           << "stopped until a key plays again";
+       const render::Screen& screen = film.seen[film.seen.size() - 4].pixels;
+       EXPECT_EQ(graphics_text(screen, 2, 2, Playback::info_colour, 11), "VIDEO: FILM");
+       EXPECT_EQ(graphics_text(screen, 125, 2, Playback::info_colour, 8),
+                 "FRAME: " + std::to_string((first + 1) % 5));
+       EXPECT_EQ(graphics_text(screen, 210, 2, Playback::info_colour, 16), "SIZE: 1200 BYTES");
+       Playback one(1, 10);  // a single picture opens stopped, on frame 0
+       ASSERT_TRUE(one.play(open_film + "key esc\n"));
+       EXPECT_EQ(graphics_text(one.seen.back().pixels, 125, 2, Playback::info_colour, 8),
+                 "FRAME: 0");
+     }},
+    {"Esc back to the main menu other keys: the next video",
+     [] {
+       Playback film(3, 10);
+       EXPECT_TRUE(film.play(open_film + "wait 100\nkey esc\n"));
+       ASSERT_FALSE(film.play(open_film + "wait 100\nkey x\n"));
+       EXPECT_TRUE(film.showed(10, "Playback Video File")) << "the chooser again";
+       EXPECT_EQ(film.seen.back().mode, platform::DisplayMode::text);
+     }},
+};
+
+TEST(HelpClaims, PlaybackKeys) {
+  const std::string help = help_words();
+  for (const Claim& claim : playback_claims) {
     SCOPED_TRACE(claim.text);
     EXPECT_NE(help.find(claim.text), std::string::npos) << "the help no longer says it";
     claim.holds();
