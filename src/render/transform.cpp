@@ -158,12 +158,34 @@ Point3 polar_camera_space(Point3 point, const TransformLists& lists) {
   return point;
 }
 
+// Each rotation's cosine and sine for this point alone.
+void turn_by_value(Point3& point, int kind, float value) {
+  apply_entry_by(point, kind, value, [](float& a, float& b, float angle) {
+    if (angle == 0.0f || (a == 0.0f && b == 0.0f)) return;
+    rotate_pair_by(a, b, std::cos(double{angle}), std::sin(double{angle}));
+  });
+}
+
 }  // namespace
 
 Point3 to_camera_space(Point3 point, const TransformLists& lists) {
   if (lists.polar) return polar_camera_space(point, lists);
-  RotationMemo memo;
-  return to_camera_space(point, lists, memo);
+  Range range = active(lists.part);
+  for (int i = range.end - 1; i >= range.first; --i) {
+    const auto k = static_cast<std::size_t>(i);
+    turn_by_value(point, lists.part.kinds[k], lists.part.values[k]);
+  }
+  range = active(lists.placement);
+  for (int i = range.end - 1; i >= range.first; --i) {
+    const auto k = static_cast<std::size_t>(i);
+    turn_by_value(point, lists.placement.kinds[k], lists.placement.values[k]);
+  }
+  range = active(lists.camera);
+  for (int i = range.first; i < range.end; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    turn_by_value(point, lists.camera.kinds[k], -lists.camera.values[k]);
+  }
+  return point;
 }
 
 Point3 to_camera_space(Point3 point, const TransformLists& lists, RotationMemo& memo) {
