@@ -20,12 +20,6 @@ void reset_depth_memory(RenderTarget& target) {
   target.luster.fill(0);
 }
 
-int centred_pixel(double sx, double sy) {
-  const double k = (100.0 - std::ceil(sy)) * screen_width + 160.0 + std::floor(sx);
-  if (!(k >= 0.0 && k < screen_size)) return -1;  // a NaN fails too
-  return static_cast<int>(k);
-}
-
 void plot_depth_tested(RenderTarget& target, float sx, float sy, float z, Ink ink) {
   target.last_plotted = {sx, sy};
   const int k = centred_pixel(sx, sy);

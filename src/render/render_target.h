@@ -11,6 +11,7 @@
 //   (100 - ceil(sy)) * 320 + 160 + floor(sx).
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -61,8 +62,12 @@ void set_luster(LusterMap& luster, int pixel, std::uint8_t value);
 void luster_copy(LusterMap& luster, int target, int source);
 
 // The pixel index of centred coordinates, or -1 when it lies outside 0 to 63999 (whatever the
-// coordinates: huge, infinite or not a number).
-int centred_pixel(double sx, double sy);
+// coordinates: huge, infinite or not a number). Inline: lines and points ask it at every sample.
+inline int centred_pixel(double sx, double sy) {
+  const double k = (100.0 - std::ceil(sy)) * screen_width + 160.0 + std::floor(sx);
+  if (!(k >= 0.0 && k < screen_size)) return -1;  // a NaN fails too
+  return static_cast<int>(k);
+}
 
 namespace detail {
 

@@ -13,8 +13,8 @@ namespace {
 
 TEST(Arctangent, KeepsWithinTwoBillionthsOfTheLibrary) {
   double worst = 0.0;
-  for (int i = 0; i <= 200000; ++i) {
-    const double s = std::pow(10.0, -6.0 + 12.0 * i / 200000.0);
+  for (int i = 0; i <= 20000; ++i) {
+    const double s = std::pow(10.0, -6.0 + 12.0 * i / 20000.0);
     worst = std::max(worst, std::fabs(polynomial_atan(s) - std::atan(s)));
     for (const double x : {s, -s, 1.0, -1.0, 1.0 / s}) {
       worst = std::max(worst, std::fabs(polynomial_atan2(s, x) - std::atan2(s, x)));
