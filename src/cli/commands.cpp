@@ -145,7 +145,10 @@ Subcommand add_compile_command(CLI::App& parent) {
   auto request = std::make_shared<CompileRequest>();
   auto flags = std::make_shared<ExistingFlags>();
   auto* app = parent.add_subcommand("compile", "compile an animation (.WNM) into its video file");
-  app->add_option("ANIMATION", request->animation, "the animation document")->required();
+  app->add_option("ANIMATION", request->animation,
+                  "the animation document; - reads a text form from standard input (its objects "
+                  "looked for in the current directory)")
+      ->required();
   app->add_option("-o,--output", request->output,
                   "the video file, NAME.VDO (default: the animation's video name, beside it)")
       ->type_name("VIDEO");
@@ -238,7 +241,10 @@ Subcommand add_compile_command(CLI::App& parent) {
 Subcommand add_display_command(CLI::App& parent) {
   auto options = std::make_shared<DisplayOptions>();
   auto* app = parent.add_subcommand("display", "draw an object (.WBJ) into a PNG or GIF picture");
-  app->add_option("OBJECT", options->object, "the object document")->required();
+  app->add_option("OBJECT", options->object,
+                  "the object document; - reads a text form from standard input (then -o is "
+                  "needed)")
+      ->required();
   app->add_option("-o,--output", options->picture,
                   "the picture, PICTURE.png or PICTURE.gif (default: OBJECT with the extension "
                   ".png; -: standard output)")

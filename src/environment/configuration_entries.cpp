@@ -327,6 +327,7 @@ std::vector<std::string> color_chart_faults(std::span<const std::uint8_t> bytes)
 
 std::vector<std::string> font_faults(std::string_view text) {
   std::vector<std::string> faults;
+  if (text.starts_with(utf8_byte_order_mark)) text.remove_prefix(utf8_byte_order_mark.size());
   if (text.empty()) return {"the file is empty: the font has no glyphs"};
   std::array<bool, 64> seen{};
   std::size_t glyphs = 0;

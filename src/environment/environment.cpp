@@ -138,6 +138,7 @@ ColorChart decode_color_chart(std::span<const std::uint8_t> bytes) {
 
 void decode_font(Environment& environment, std::string_view text) {
   for (auto& slot : environment.glyphs) slot.reset();
+  if (text.starts_with(utf8_byte_order_mark)) text.remove_prefix(utf8_byte_order_mark.size());
   while (!text.empty()) {
     const std::string_view line = next_line(text);
     if (!is_glyph_line(line)) break;

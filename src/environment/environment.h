@@ -90,8 +90,10 @@ std::array<std::uint8_t, configuration_size> encode_configuration(const Environm
 void decode_configuration(Environment& environment, std::span<const std::uint8_t> bytes);
 std::array<std::uint8_t, color_chart_size> encode_color_chart(const ColorChart& chart);
 ColorChart decode_color_chart(std::span<const std::uint8_t> bytes);
-// Fills the glyph slots from font text (lines end in LF or CR LF); stops at the first line that
-// is not a glyph line.
+// The mark some editors put before a UTF-8 text; a font text may start with it.
+inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+// Fills the glyph slots from font text (lines end in LF or CR LF, a byte-order mark before them
+// passed over); stops at the first line that is not a glyph line.
 void decode_font(Environment& environment, std::string_view text);
 
 // Reads KORVAND.CFG of directory into environment; false (and nothing changed) when it does not

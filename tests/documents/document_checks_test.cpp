@@ -211,5 +211,38 @@ TEST_F(AnimationChecks, FindingsInTheirOrder) {
   }
 }
 
+// A document's file names stay in its folder and fit the format: the first fault, at its column.
+TEST(FileNames, PlainNamesOfEightCharacters) {
+  const struct {
+    std::string name;
+    std::size_t column;  // 0: a name
+    std::string reason;
+  } cases[] = {
+      {"BALL", 0, ""},
+      {"EIGHTCHR", 0, ""},
+      {"\x82OBJ", 0, ""},
+      {"", 1, "a file name is needed"},
+      {".", 1, "not a folder"},
+      {"..", 1, "not a folder"},
+      {"../../Q", 3, "without \"/\""},
+      {"/tmp/Q", 1, "without \"/\""},
+      {"A\\B", 2, "without \"\\\""},
+      {"C:Q", 2, "without \":\""},
+      {"ROLL.VDO", 5, "the name without \".VDO\""},
+      {"ROLL.vdo", 5, "the name without \".VDO\""},
+      {"ROLL.X", 5, "without \".\""},
+      {"A*", 2, "cannot hold"},
+      {"TWELVELETTER", 9, "at most 8 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto fault = file_name_fault(c.name, "VDO");
+    ASSERT_EQ(fault.has_value(), c.column > 0);
+    if (!fault) continue;
+    EXPECT_EQ(fault->column, c.column);
+    EXPECT_NE(fault->reason.find(c.reason), std::string::npos) << fault->reason;
+  }
+}
+
 }  // namespace
 }  // namespace korvand::documents

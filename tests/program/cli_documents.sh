@@ -146,6 +146,9 @@ expect "compile -" 0 "" -- sh -c "'$korvand' compile - -q -o IN.VDO <ORBIT.WNM.t
 cmp -s IN.VDO ORBIT.VDO || fail "compile - made another video"
 printf '\xef\xbb\xbf' | cat - ORBIT.WNM.txt >BOM.WNM.txt
 expect "byte-order mark" 0 "" -- "$korvand" check BOM.WNM.txt
+"$korvand" init bom >/dev/null && printf '\xef\xbb\xbf' | cat - bom/KORVAND.FNF >bom.fnf &&
+  mv bom.fnf bom/KORVAND.FNF
+expect "byte-order mark, font" 0 "" -- "$korvand" check bom/KORVAND.FNF
 sed 's/^| POSITION 0, 5, -17/| POSITION 0, 5, -17 \/ 0/' ORBIT.WNM.txt >ZERO.WNM.txt
 expect "stdin run-time error" 1 "^<stdin>:[0-9]+:3: error: frame 0: Divide by zero$" -- \
   sh -c "'$korvand' compile - -o Z.VDO <ZERO.WNM.txt"
