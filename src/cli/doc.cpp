@@ -153,7 +153,11 @@ int run_doc_import(const DocOptions& options) {
   const std::vector<std::uint8_t>& bytes = source.bytes;
   std::string error;
   // A document with faults is still made, to be mended in the editors; --strict refuses it.
-  if (!report_import_faults(source, options.strict) && options.strict) return exit_failure;
+  if (options.strict) {
+    if (!report_import_faults(source, true)) return exit_failure;
+  } else if (!options.quiet) {
+    report_import_faults(source, false);
+  }
   const fs::path output =
       options.output.empty() ? imported_path(options.input, kind) : fs::path(options.output);
   const auto output_kind = documents::document_kind(output);

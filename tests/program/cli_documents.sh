@@ -70,6 +70,15 @@ check_rows <<'ROWS'
 1	TOY.WBJ: error: part BALL, line 2, column 2: unknown statement SPHER; did you mean SPHERE?	check T.WNM.txt
 1	TOY.WBJ: error: part BALL, line 2, column 2: unknown statement SPHER; did you mean SPHERE?	compile T.WNM.txt
 ROWS
+# An object's own faulty camera and action lines play no part in an animation.
+printf 'korvand object document\npart: BALL\n| COLOR 1\naction:\n| SHIFT Q\ncamera:\n| POSITION 0,\n' >TOY.WBJ.txt
+"$korvand" doc import TOY.WBJ.txt >/dev/null 2>&1 && rm TOY.WBJ.txt
+expect "own faulty camera" 0 "" -- "$korvand" compile T.WNM.txt -q --restart
+expect "own faulty camera, alone" 1 "^TOY.WBJ: error: camera details, line 1" -- "$korvand" check TOY.WBJ
+# A run-time error in an object taken from its text form: at its line in that text.
+rm TOY.WBJ && printf 'korvand object document\npart: B\n| A = 1 / 0\n' >TOY.WBJ.txt
+expect "run-time error in a text object" 1 "^TOY.WBJ.txt:3:3: error: frame 0: Divide by zero$" -- \
+  "$korvand" compile T.WNM.txt --restart
 cd .. || exit 1
 
 # The names a document gives its files stay plain names in its folder, and the text form's
@@ -119,6 +128,7 @@ printf 'korvand object document\npart: B\n| SPHER U, V AT 0, 0, 0 SIZE 1\n' >FAU
 expect "import warns" 0 "^FAULTY.WBJ.txt:3:3: warning: unknown statement SPHER; did you mean SPHERE\? \(part B\)$" -- \
   "$korvand" doc import FAULTY.WBJ.txt
 [ -s FAULTY.WBJ ] || fail "import with warnings wrote nothing"
+got=$("$korvand" doc import -q FAULTY.WBJ.txt 2>&1) && [ -z "$got" ] || fail "import -q: [$got]"
 rm FAULTY.WBJ
 expect "import --strict" 1 "^FAULTY.WBJ.txt:3:3: error: unknown statement SPHER" -- \
   "$korvand" doc import --strict FAULTY.WBJ.txt
