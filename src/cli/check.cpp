@@ -178,6 +178,14 @@ bool check_object_files(FaultReport& report, const SourceDocument& source,
     }
     const std::string file = name + ".WBJ";
     const documents::ObjectSource found = documents::find_object_source(directory, name);
+    if (std::error_code ec; found.path.empty() && fs::is_directory(directory / file, ec)) {
+      clean = false;
+      report.add(at_place(group_place(source, document.objects, i),
+                          platform::cp437_to_utf8(file) + " beside " +
+                              source.path.filename().string() +
+                              " is a directory, not an object file"));
+      continue;
+    }
     if (found.path.empty()) {
       clean = false;
       std::string message =

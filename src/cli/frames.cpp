@@ -164,7 +164,7 @@ int run_frames(const FramesOptions& options) {
   }
   if (channel.interrupted()) {
     std::cerr << file << ": interrupted\n";
-    return exit_failure;
+    return exit_interrupted;
   }
   if (!options.picture.empty() &&
       !write_picture(options.picture, *screen, environment.chart, error)) {

@@ -1,5 +1,6 @@
 #include "cli/run_messages.h"
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -162,6 +163,12 @@ std::string run_error_message(int code, const language::DrawState& state, const 
       return in_line(state, place, math_range_message);
     case 20:
       if (place.object_name.empty()) return error_text(document, "file not found");
+      if (std::error_code ec; std::filesystem::is_directory(
+              place.document.parent_path() / (place.object_name + ".WBJ"), ec)) {
+        return error_text(document, platform::cp437_to_utf8(place.object_name) + ".WBJ beside " +
+                                        place.document.filename().string() +
+                                        " is a directory, not an object file");
+      }
       return error_text(document, platform::cp437_to_utf8(place.object_name) +
                                       ".WBJ not found beside " +
                                       place.document.filename().string());

@@ -83,8 +83,11 @@ bool read_video_pictures(const std::filesystem::path& path, VideoSummary& summar
         summary.damaged_at = record_at;
         error = "damaged from byte " + std::to_string(record_at) + ": record " +
                 std::to_string(summary.frames + summary.empty_records + 1) +
-                " is cut off or broken, the " + std::to_string(summary.frames) +
-                " frames before it are whole";
+                " is cut off or broken, " +
+                (summary.frames == 0 ? std::string("no frame before it")
+                 : summary.frames == 1
+                     ? std::string("the frame before it is whole")
+                     : "the " + std::to_string(summary.frames) + " frames before it are whole");
       } else {
         error = "out of memory";
       }

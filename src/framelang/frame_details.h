@@ -11,8 +11,8 @@
 //   LOAD S FRAME n            draw frame n (from 0) of video file S
 //   OVERLAY S FRAME n         the same with colour 0 transparent
 //   SAVE S [DELTA]            append the screen as a key frame, or with DELTA as the changes
-//                             since the last SAVE ... DELTA to the same file
-//   DELETE S                  delete the file
+//                             since the file's last frame
+//   DELETE S                  delete the video file
 //   CHANGE a TO b             colour a becomes colour b
 //   FILTER [g]                smooth colour group g (0 to 20), or all groups
 //   MOVE dx , dy              the picture dx pixels right and dy rows up
@@ -24,7 +24,10 @@
 //   MOUSE X , Y COLOR C       paint with the mouse from and back into X, Y, C   (a hook)
 //   NORMAL | FAST             a waiting key stops the run between statements, or not
 // File names are 1 to 8 letters or digits with an optional 3-character extension, ".VDO"
-// without one, in the video directory.
+// without one, in the video directory. SAVE and DELETE reach videos only: a start-up file, a
+// document or data file, any other existing file that is not a video (and, for SAVE, a video
+// damaged at its end, whose new frame nobody could reach) is refused with a run message that
+// names it, and left as it was.
 
 #include <cstddef>
 #include <functional>
@@ -52,6 +55,7 @@ inline constexpr std::string_view mouse_missing = "Mouse not detected";
 inline constexpr std::string_view maths_error = "Maths error";
 inline constexpr std::string_view string_error = "String error";
 inline constexpr std::string_view chart_range = "Chart color 0 to 255";
+inline constexpr std::string_view chart_value_range = "Chart values 0 to 63";
 inline constexpr std::string_view mouse_form = "MOUSE takes three variables";
 inline constexpr std::string_view too_many_lines = "More than 100 frame detail lines";
 inline constexpr std::string_view chart_not_written = "Cannot write KORVAND.RGB";

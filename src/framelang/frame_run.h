@@ -3,7 +3,9 @@
 // statements share.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,11 +22,12 @@
 
 namespace korvand::framelang::detail {
 
-// Where SAVE ... DELTA last wrote and the picture it wrote there, which the next delta frame
-// to that file is coded against.
+// Where SAVE ... DELTA last wrote and the picture that file's last frame leaves (a plain SAVE to
+// it counts too), which the next delta frame to that file is coded against.
 struct DeltaFile {
   std::filesystem::path path;  // empty until the first SAVE ... DELTA
   std::unique_ptr<render::Screen> previous;
+  std::uintmax_t size = 0;  // the file's length after the frame previous was taken from
 };
 
 struct FrameRun {
@@ -51,6 +54,9 @@ struct FrameRun {
   execution::DiagnosticState diagnostics;
   runners::detail::LineWalk walk;
   DeltaFile delta;
+  // The lengths of the videos this run has written, while they were whole: a SAVE to one of
+  // them needs no walk over its records to know that it is a sound video.
+  std::map<std::filesystem::path, std::uintmax_t> whole_videos;
   bool fast = false;
   bool stopped = false;  // END, or an error that stops the run at once
 
@@ -60,6 +66,10 @@ struct FrameRun {
   language::DetailLine& line(int index) { return lines[static_cast<std::size_t>(index)]; }
   int count() const { return static_cast<int>(lines.size()); }
 };
+
+// "integer" of the language: the value truncated toward zero, in 64 bits. Values beyond any
+// count the statements take saturate (NaN too), so they are refused rather than wrapped.
+std::int64_t whole_number(float value);
 
 // Raises the code with the run message and stops the run.
 void stop_with(FrameRun& run, int code, std::string_view run_message);

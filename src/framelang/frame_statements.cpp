@@ -1,6 +1,7 @@
 // The frame statements that work on the picture and the colour chart in memory.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "framelang/frame_run.h"
@@ -18,6 +19,7 @@ namespace symbol = language::symbol;
 constexpr int max_filter_group = 20;
 constexpr int first_chart_colour = 16;  // CHART leaves the sixteen colours below alone
 constexpr int max_chart_colour = 255;
+constexpr int max_chart_value = 63;  // the colour registers' six bits
 
 struct Evaluated {
   float value = 0.0f;
@@ -39,14 +41,25 @@ float& letter(FrameRun& run, int index) {
   return run.set.letters[static_cast<std::size_t>(index)];
 }
 
-// CHART n = r , g , b: colours 0 to 15 stay as they are.
+// CHART n = r , g , b: colours 0 to 15 stay as they are. A component the chart cannot hold is
+// refused: taking its low bits would write a KORVAND.RGB that check rejects, and shows another
+// colour than the one asked for.
 void set_chart_colour(FrameRun& run, language::LineRef ref, int n, std::size_t index) {
   const Evaluated red = evaluate_at(run, ref, index);
   const Evaluated green = evaluate_at(run, ref, red.next + 1);
   const Evaluated blue = evaluate_at(run, ref, green.next + 1);
   if (run.set.errors != 0 || n < first_chart_colour) return;
-  run.environment().chart[static_cast<std::size_t>(n)] = {
-      language::to_byte(red.value), language::to_byte(green.value), language::to_byte(blue.value)};
+  std::uint8_t components[3] = {};
+  const float values[3] = {red.value, green.value, blue.value};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::int64_t value = whole_number(values[k]);
+    if (value < 0 || value > max_chart_value) {
+      return stop_with(run, frame_code::run_error, chart_value_range);
+    }
+    components[k] = static_cast<std::uint8_t>(value);
+  }
+  run.environment().chart[static_cast<std::size_t>(n)] = {components[0], components[1],
+                                                          components[2]};
   chart_changed(run);
 }
 
@@ -62,6 +75,13 @@ void get_chart_colour(FrameRun& run, language::LineRef ref, int n, std::size_t t
 }
 
 }  // namespace
+
+std::int64_t whole_number(float value) {
+  // Far beyond a screen's bytes or a video's frames, and exact in a double.
+  constexpr double limit = 1e15;
+  const double whole = std::isnan(value) ? -limit : std::trunc(double{value});
+  return static_cast<std::int64_t>(std::clamp(whole, -limit, limit));
+}
 
 void chart_changed(FrameRun& run) {
   if (run.inputs.hooks.chart_changed) run.inputs.hooks.chart_changed(run.environment().chart);
@@ -98,23 +118,24 @@ void change_line(FrameRun& run, int index) {
 void filter_line(FrameRun& run, int index) {
   language::LineRef ref = run.line(index).ref();
   if (ref.code(1) == language::code::end) return render::colour_filter(run.screen(), -1);
-  const int group = language::to_int16(evaluate_at(run, ref, 1).value);
+  const std::int64_t group = whole_number(evaluate_at(run, ref, 1).value);
   if (run.set.errors != 0) return;
   if (group < 0 || group > max_filter_group) {
     return stop_with(run, frame_code::run_error, filter_range);
   }
-  render::colour_filter(run.screen(), group);
+  render::colour_filter(run.screen(), static_cast<int>(group));
 }
 
 // MOVE dx , dy: the screen bytes shift by dx - 320 dy, so a pixel pushed over a row's right edge
-// comes in at the left of the next row down.
+// comes in at the left of the next row down. The displacement is computed in 64 bits from the
+// whole values: 33000 moves right, not 32536 left.
 void move_line(FrameRun& run, int index) {
   language::LineRef ref = run.line(index).ref();
   const Evaluated dx = evaluate_at(run, ref, 1);
   const Evaluated dy = evaluate_at(run, ref, dx.next + 1);
   if (run.set.errors != 0) return;
-  const std::int32_t d = std::int32_t{language::to_int16(dx.value)} -
-                         std::int32_t{render::screen_width} * language::to_int16(dy.value);
+  const std::int64_t d =
+      whole_number(dx.value) - std::int64_t{render::screen_width} * whole_number(dy.value);
   if (d <= -render::screen_size || d >= render::screen_size) {
     return stop_with(run, frame_code::run_error, move_too_large);
   }
@@ -126,13 +147,14 @@ void chart_line(FrameRun& run, int index) {
   language::LineRef ref = run.line(index).ref();
   const Evaluated number = evaluate_at(run, ref, 1);
   if (run.set.errors != 0) return;
-  const int n = language::to_int16(number.value);
+  const std::int64_t whole = whole_number(number.value);
   const std::uint8_t form = ref.code(number.next);
   if (form != symbol::equal && form != keyword::to) return;
   // Below 16 the = form is harmless (nothing changes); past the chart neither form may go.
-  if (n > max_chart_colour || (form == keyword::to && n < 0)) {
+  if (whole > max_chart_colour || (form == keyword::to && whole < 0)) {
     return stop_with(run, frame_code::run_error, chart_range);
   }
+  const int n = static_cast<int>(std::max<std::int64_t>(whole, -1));
   if (form == symbol::equal) return set_chart_colour(run, ref, n, number.next + 1);
   get_chart_colour(run, ref, n, number.next);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <string>
@@ -134,10 +135,116 @@ const SaveCase save_cases[] = {
       {K::save_delta, "A"}},
      {{"A", "KD"}}},
     {"PlainSavesAreKeyFrames", {{K::save, "A"}, {K::paint, ""}, {K::save, "A"}}, {{"A", "KK"}}},
+    // The delta follows the file's last frame, which the plain save wrote.
+    {"DeltaAfterAPlainSaveToTheSameFile",
+     {{K::save_delta, "A"},
+      {K::paint, ""},
+      {K::save, "A"},
+      {K::paint, ""},
+      {K::save_delta, "A"},
+      {K::paint, ""},
+      {K::save_delta, "A"}},
+     {{"A", "KKDD"}}},
+    {"DeletedAndSavedAgainGoesOnFromTheNewFile",
+     {{K::save_delta, "A"},
+      {K::remove, "A"},
+      {K::paint, ""},
+      {K::save, "A"},
+      {K::paint, ""},
+      {K::save_delta, "A"}},
+     {{"A", "KD"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(FrameDetails, FrameSaves, ::testing::ValuesIn(save_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A key frame of another colour saved between two deltas: the second delta is coded against
+// it, so the third picture keeps its own background.
+TEST_F(FrameRunTest, DeltaAfterAKeyFramePlaysItsOwnPicture) {
+  run({"SCREEN 20", "SAVE \"M\" DELTA", "SCREEN 30", "SAVE \"M\"", "SCREEN 20", "PIXEL 5,5=40",
+       "SAVE \"M\" DELTA"});
+  ASSERT_EQ(code(), 0) << draw_state.run_message;
+  const auto pictures = played(directory / "M.VDO");
+  ASSERT_EQ(pictures.size(), 3u);
+  render::Screen third;
+  third.fill(20);
+  third[static_cast<std::size_t>((render::screen_height - 1 - 5) * render::screen_width + 5)] = 40;
+  EXPECT_TRUE(pictures[2] == third);
+}
+
+// SAVE and DELETE reach videos only: every other file stays byte for byte as it was, and the
+// run stops at the statement with a message that names the file.
+TEST_F(FrameRunTest, SaveAndDeleteLeaveFilesThatAreNoVideosAlone) {
+  struct Case {
+    const char* file;      // made before the run, with the bytes below ("" for none)
+    const char* contents;  // nullptr: a directory
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"KORVAND.CFG", "settings", "SAVE \"KORVAND.CFG\"", "KORVAND.CFG is a start-up file"},
+      {"KORVAND.CFG", "settings", "DELETE \"korvand.cfg\"", "KORVAND.CFG is a start-up file"},
+      {"KORVAND.RGB", "chart", "SAVE \"KORVAND.RGB\" DELTA", "KORVAND.RGB is a start-up file"},
+      {"korvand.hlp", "help", "SAVE \"KORVAND.HLP\"", "korvand.hlp is a start-up file"},
+      {"korvand.lex", "words", "DELETE \"KORVAND.LEX\"", "korvand.lex is a start-up file"},
+      {"", "", "SAVE \"KORVAND.VAR\"", "KORVAND.VAR is a start-up file"},
+      {"", "", "SAVE \"KORVAND.TXT\"", "KORVAND.TXT is a start-up file"},
+      {"BALL.WBJ", "object", "DELETE \"BALL.WBJ\"", "BALL.WBJ is a document, not a video"},
+      {"", "", "SAVE \"NEW.WNM\"", "NEW.WNM is a document, not a video"},
+      {"NUMS.DAT", "1 2 3", "SAVE \"NUMS.DAT\"", "NUMS.DAT is a document, not a video"},
+      {"NOTES.TXT", "notes", "DELETE \"NOTES.TXT\"", "NOTES.TXT is not a video file"},
+      {"X.VDO", "hi\n", "SAVE \"X\"", "X.VDO is not a video file"},
+      {"X.VDO", "hi\n", "SAVE \"X\" DELTA", "X.VDO is not a video file"},
+      {"SUB.VDO", nullptr, "SAVE \"SUB\"", "SUB.VDO is not a file"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    channel.code.reset();
+    const fs::path path = directory / c.file;
+    if (*c.file != 0 && c.contents != nullptr) {
+      std::ofstream(path, std::ios::binary) << c.contents;
+    } else if (*c.file != 0) {
+      fs::create_directory(path);
+    }
+    run({"SCREEN 5", c.line, "SCREEN 9"});
+    EXPECT_EQ(code(), frame_code::run_error) << c.line;
+    EXPECT_EQ(draw_state.run_message, c.message) << c.line;
+    EXPECT_EQ(draw_state.current_line, 1) << c.line;
+    if (*c.file == 0) {
+      EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 0)
+          << c.line << " made no file";
+    } else if (c.contents != nullptr) {
+      const auto bytes = platform::read_file(path, 100);
+      ASSERT_TRUE(bytes) << c.line;
+      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), c.contents) << c.line;
+    } else {
+      EXPECT_TRUE(fs::is_directory(path)) << c.line;
+    }
+  }
+}
+
+// A video cut off inside its last record takes no frame behind the damage; it may be deleted,
+// and an empty file becomes a video.
+TEST_F(FrameRunTest, DamagedVideoIsRefusedButMayBeDeleted) {
+  const fs::path cut = directory / "CUT.VDO";
+  ASSERT_TRUE(cli::testing::write_test_video(cut, cli::testing::test_screens()));
+  fs::resize_file(cut, fs::file_size(cut) - 5);
+  const auto before = platform::read_file(cut, 1 << 20);
+  run({"SAVE \"CUT\""});
+  EXPECT_EQ(code(), frame_code::run_error);
+  EXPECT_EQ(draw_state.run_message.rfind("CUT.VDO is damaged from byte ", 0), 0u)
+      << draw_state.run_message;
+  EXPECT_EQ(platform::read_file(cut, 1 << 20), before);
+  SetUp();
+  channel.code.reset();
+  ASSERT_TRUE(cli::testing::write_test_video(cut, cli::testing::test_screens()));
+  fs::resize_file(cut, fs::file_size(cut) - 5);
+  std::ofstream(directory / "EMPTY.VDO").close();
+  run({"DELETE \"CUT\"", "SCREEN 4", "SAVE \"EMPTY\""});
+  EXPECT_EQ(code(), 0) << draw_state.run_message;
+  EXPECT_FALSE(fs::exists(cut));
+  EXPECT_EQ(frame_kinds(directory / "EMPTY.VDO"), "K");
+}
 
 // A video of three pictures (a key frame and two deltas) in the video directory.
 struct Film : FrameRunTest {
@@ -158,10 +265,14 @@ TEST_F(Film, LoadDrawsTheFrameCountedFromZero) {
 }
 
 TEST_F(Film, LoadPastTheLastFrameStopsWithAVideoFrameError) {
-  run({"LOAD \"FILM\" FRAME 3", "SCREEN 9"});
-  EXPECT_EQ(code(), video::pending::frame_error);
-  EXPECT_EQ(draw_state.current_line, 0);
-  EXPECT_EQ(pixel(0, 0), 0);
+  // 65536 and 65537 are not frames 0 and 1 of a 16-bit count.
+  for (const char* frame : {"3", "65536", "65537", "-1", "1E12"}) {
+    run({std::string("LOAD \"FILM\" FRAME ") + frame, "SCREEN 9"});
+    EXPECT_EQ(code(), video::pending::frame_error) << frame;
+    EXPECT_EQ(draw_state.current_line, 0) << frame;
+    EXPECT_EQ(pixel(0, 0), 0) << frame;
+    channel.code.reset();
+  }
 }
 
 TEST_F(Film, OverlayLeavesColourZeroTransparent) {

@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(FrameDetails, FrameMove,
                                            MoveCase{-1, 0, -1},         // left
                                            MoveCase{5, -2, 645},        // right and down
                                            MoveCase{319, -199, 63999},  // the most there is
-                                           MoveCase{0, 0, 0}),
+                                           MoveCase{33000, 0, 33000},   // past 16 bits: right
+                                           MoveCase{-33000, 0, -33000}, MoveCase{0, 0, 0}),
                          [](const auto& info) {
                            return "Move" + signed_name(info.param.dx) + "By" +
                                   signed_name(info.param.dy);
@@ -78,6 +79,31 @@ TEST_F(PictureRun, MoveUpClearsTheBottomRowAndRightFillsFromTheRowAbove) {
   run({"LOAD \"PIC\" FRAME 0", "MOVE 1, 0"});
   EXPECT_EQ(screen[0], 0);
   EXPECT_EQ(screen[320], picture[319]) << "a row's first pixel is the last of the row above";
+}
+
+// Values refused as a whole, not as their low 16 bits (which would make 65536 + 5 a 5).
+TEST_F(PictureRun, StatementsRefuseValuesPastTheirRange) {
+  struct Case {
+    const char* line;
+    std::string_view message;
+  };
+  for (const Case& c :
+       {Case{"MOVE 64000, 0", move_too_large}, Case{"MOVE -64000, 0", move_too_large},
+        Case{"MOVE 0, 200", move_too_large}, Case{"MOVE 0, 65536", move_too_large},
+        Case{"MOVE 1E20, 0", move_too_large}, Case{"FILTER 65541", filter_range},
+        Case{"CHART 65552 = 1, 2, 3", chart_range}, Case{"CHART 65539 TO R, G, B", chart_range},
+        Case{"CHART 17 = 255, 64, 100", chart_value_range},
+        Case{"CHART 17 = 64, 0, 0", chart_value_range},
+        Case{"CHART 17 = 0, -1, 0", chart_value_range},
+        Case{"CHART 17 = 0, 0, 65536", chart_value_range}}) {
+    const environment::ColorChart chart = environment.chart;
+    run({"LOAD \"PIC\" FRAME 0", c.line});
+    EXPECT_EQ(code(), frame_code::run_error) << c.line;
+    EXPECT_EQ(draw_state.run_message, c.message) << c.line;
+    EXPECT_EQ(draw_state.current_line, 1) << c.line;
+    EXPECT_TRUE(screen == picture) << c.line << " left the picture alone";
+    EXPECT_EQ(environment.chart, chart) << c.line << " left the chart alone";
+  }
 }
 
 TEST_F(FrameRunTest, ChartChangesOnlyTheColoursAboveFifteen) {
@@ -94,6 +120,9 @@ TEST_F(FrameRunTest, ChartChangesOnlyTheColoursAboveFifteen) {
   EXPECT_EQ(code(), 0);
   EXPECT_EQ(environment.chart[16], (platform::Rgb6{63, 0, 0}));
   EXPECT_EQ(changes, 1);
+  run({"CHART 17 = 63.9, 0.5, 0"});
+  EXPECT_EQ(code(), 0) << "whole values from 0 to 63";
+  EXPECT_EQ(environment.chart[17], (platform::Rgb6{63, 0, 0}));
 }
 
 TEST_F(FrameRunTest, ChartToReadsAColourIntoThreeLetters) {
