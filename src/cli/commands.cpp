@@ -297,6 +297,8 @@ Subcommand add_info_command(CLI::App& parent) {
   app->add_option("VIDEO", options->video, "the video file (.VDO)")->required();
   add_quiet_verbose(app, options->quiet, options->verbose, "the number of frames alone",
                     "also a line for each frame: how many pixels it changes");
+  app->add_option("--format", options->format, "text (for people) or json (one object)")
+      ->check(CLI::IsMember({"text", "json"}));
   describe(app, "korvand info ORBIT.VDO", "the file is missing or no video file");
   return {app, [options] { return run_info(*options); }};
 }
@@ -357,7 +359,7 @@ Subcommand add_play_command(CLI::App& parent) {
   describe(app, "korvand play ORBIT.VDO", "the video cannot be read or there is no window",
            "Keys: Enter or Right plays forwards, Left backwards, Down and Up step a frame, any "
            "other key (Esc) leaves.");
-  return {app, [path] { return run_play(*path); }};
+  return {app, [path] { return run_play(*path); }, false};
 }
 
 Subcommand add_doc_command(CLI::App& parent) {

@@ -29,8 +29,10 @@ inline constexpr int exit_interrupted = 130;  // as the shell reports a run ende
 struct Subcommand {
   CLI::App* app = nullptr;
   std::function<int()> run;
-  // Ctrl-C, SIGTERM and SIGHUP stop it through its break channel; otherwise they end it.
-  bool stops_cleanly = false;
+  // Ctrl-C, SIGTERM and SIGHUP are counted while it runs: it stops at its next step, stops its
+  // children and removes its temporaries, and the program exits 130. Otherwise (the window)
+  // they get back what they had when the command starts.
+  bool stops_cleanly = true;
 };
 
 Subcommand add_init_command(CLI::App& parent);
@@ -101,8 +103,9 @@ struct DocOptions {
 
 struct InfoOptions {
   std::string video;
-  bool quiet = false;    // the number of frames alone
-  bool verbose = false;  // also a line for each frame
+  bool quiet = false;           // the number of frames alone
+  bool verbose = false;         // also a line for each frame
+  std::string format = "text";  // or "json": one JSON object on standard output
 };
 
 // verbose: a line on stderr for each document without faults.

@@ -307,7 +307,10 @@ int report(const Compile& compile, const runners::CompileOutcome& outcome,
 int run(Compile& compile, const InterruptCount& interrupts,
         const std::function<void(int)>& frame_drawn) {
   const std::string file = compile.request.animation.string();
-  if (std::string error; !video_output_possible(compile.video_path, error)) return fail(error);
+  bool refused = false;  // a FIFO or device: a usage fault, as display's output
+  if (std::string error; !video_output_possible(compile.video_path, error, &refused)) {
+    return fail(error, refused ? exit_usage : exit_failure);
+  }
   runners::CompileSession session(compile.video_path, compile_state_path(compile.video_path));
   long holder = 0;
   if (std::string error; session.lock(holder, error) != platform::FileLock::Result::taken) {

@@ -18,7 +18,9 @@
 #include "cli/file_checks.h"
 #include "cli/gif_writer.h"
 #include "cli/html_player.h"
+#include "cli/interrupt.h"
 #include "cli/standard_streams.h"
+#include "cli/video_container.h"
 #include "cli/video_frames.h"
 #include "platform/files.h"
 #include "video/video_file.h"
@@ -112,6 +114,20 @@ class Progress {
   std::chrono::steady_clock::time_point shown_at_;
 };
 
+// A stopping signal ends the export between two frames.
+bool interrupted() {
+  return interrupt_count() > 0;
+}
+
+// What an interrupt leaves: nothing of a single output, the whole pictures of --frames.
+int interrupted_export(const ExportOptions& options, int frames) {
+  std::string left = options.frames.empty()
+                         ? options.output + " is left as it was"
+                         : (frames == 1 ? "1 picture" : std::to_string(frames) + " pictures") +
+                               " written to " + options.frames;
+  return fail_in(options.video, "export interrupted; " + left, exit_interrupted);
+}
+
 // The frames before a damaged record are exported; the damage is told after, and fails the run.
 int damage_told(const ExportOptions& options, const std::string& error, int frames) {
   const std::string exported = frames == 1 ? "1 frame" : std::to_string(frames) + " frames";
@@ -127,6 +143,7 @@ int export_gif(const ExportOptions& options, double fps, Exported& done) {
   const bool ok = read_video_pictures(
       options.video, summary,
       [&](int number, const video::Screen& screen) {
+        if (interrupted()) return false;
         progress.frame(number);
         const auto image = scaled_picture(screen, summary.palette, options.scale);
         note_picture(done, image);
@@ -137,6 +154,7 @@ int export_gif(const ExportOptions& options, double fps, Exported& done) {
         return encoder->add_frame(image.pixels);
       },
       error);
+  if (interrupted()) return interrupted_export(options, 0);
   if (!ok && (!summary.damaged_at || !encoder)) return fail_in(options.video, error);
   if (!encoder) return fail(options.video + ": no frames to export");
   std::vector<std::uint8_t> bytes;
@@ -202,6 +220,7 @@ int export_frames(const ExportOptions& options, Exported& done) {
   const bool ok = read_video_pictures(
       options.video, summary,
       [&](int number, const video::Screen& screen) {
+        if (interrupted()) return false;
         progress.frame(number);
         const fs::path picture = fs::path(options.frames) / frame_file_name(number);
         if (const auto refusal = refused_output(picture, OutputKind::png, {options.video})) {
@@ -214,6 +233,7 @@ int export_frames(const ExportOptions& options, Exported& done) {
         return true;
       },
       error);
+  if (interrupted()) return interrupted_export(options, done.frames);
   if (!ok && !summary.damaged_at) return fail_in(options.video, error);
   // The pictures before the one that failed stay: each is whole.
   if (!write_error.empty()) return fail(write_error);
@@ -242,6 +262,7 @@ int export_ffmpeg(const ExportOptions& options, double fps, Exported& done) {
   const bool ok = read_video_pictures(
       options.video, summary,
       [&](int number, const video::Screen& screen) {
+        if (interrupted()) return false;
         progress.frame(number);
         const auto image = scaled_picture(screen, summary.palette, options.scale);
         note_picture(done, image);
@@ -255,6 +276,11 @@ int export_ffmpeg(const ExportOptions& options, double fps, Exported& done) {
         return pipe.write_frame(rgb_pixels(image), error);
       },
       error);
+  // ffmpeg, which a Ctrl-C at the terminal stops too, is stopped and its temporary removed.
+  if (interrupted()) {
+    pipe.abort();
+    return interrupted_export(options, 0);
+  }
   const bool damaged = !ok && summary.damaged_at && started;
   const std::string damage = damaged ? error : std::string();
   if (damaged) error.clear();
@@ -262,7 +288,17 @@ int export_ffmpeg(const ExportOptions& options, double fps, Exported& done) {
     return fail_in((ok ? options.output : options.video), error);
   }
   if (!started) return fail(options.video + ": no frames to export");
-  if (!pipe.finish(error)) return fail_in(options.output, error);
+  if (!pipe.finish(error)) {
+    if (interrupted()) return interrupted_export(options, 0);
+    return fail_in(options.output, error);
+  }
+  if (interrupted()) return interrupted_export(options, 0);
+  // ffmpeg's status is not enough: on a full disk it may exit 0 with the file cut off.
+  const bool webm = format_of(options.output) == Format::webm;
+  if (const auto fault = webm ? webm_fault(save.temporary()) : mp4_fault(save.temporary())) {
+    return fail("cannot write " + options.output + ": ffmpeg's file is not whole (" + *fault +
+                "); " + options.output + " is left as it was");
+  }
   if (!save.commit(error)) return fail(error);
   if (damaged) return damage_told(options, damage, summary.frames);
   return exit_success;
@@ -308,12 +344,7 @@ int run_export(const ExportOptions& given) {
   // Players enlarge a small video smoothly, which blurs its pixels; pictures are shown as they are.
   if (options.scale == 0) options.scale = format == Format::mp4 || format == Format::webm ? 4 : 1;
   double fps = options.fps;
-  if (fps <= 0) {
-    const auto environment = load_settings();
-    const int speed =
-        environment::setting_integer(environment, environment::Setting::playback_speed);
-    fps = speed > 0 ? speed : standard_frames_per_second;
-  }
+  if (fps <= 0) fps = playback_frames_per_second(load_settings());
   Exported done;
   done.output = options.output;
   int status = exit_success;
@@ -350,6 +381,11 @@ int run_export(const ExportOptions& given) {
       << " → " << done.output << " (scale " << options.scale << ", " << done.width << " × "
       << done.height << ") in " << seconds_since(start) << "\n";
   return finish_output(exit_success);
+}
+
+double playback_frames_per_second(const environment::Environment& environment) {
+  const int speed = environment::setting_integer(environment, environment::Setting::playback_speed);
+  return speed > 0 ? speed : standard_frames_per_second;
 }
 
 std::string frame_file_name(int number) {

@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "environment/environment.h"
 #include "platform/picture.h"
 
 namespace korvand::cli {
+
+// The rate videos play at with these settings: the "Playback speed" in frames a second, or the
+// standard timer's pace (two ticks a frame) when it is 0 ("as fast as they can be drawn").
+double playback_frames_per_second(const environment::Environment& environment);
 
 // frame0000.png for frame 0, numbered like COUNT: in frame order when sorted by name.
 std::string frame_file_name(int number);

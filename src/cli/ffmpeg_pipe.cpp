@@ -17,21 +17,37 @@ extern char** environ;
 namespace korvand::cli {
 
 std::optional<std::filesystem::path> find_program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::nullopt;
+  // Without PATH (env -i, some services) the system's standard directories, as a shell would.
+  const char* given = std::getenv("PATH");
+  const std::string path = given != nullptr && *given != 0 ? given : "/usr/local/bin:/usr/bin:/bin";
   std::stringstream directories(path);
   std::string directory;
   while (std::getline(directories, directory, ':')) {
-    if (directory.empty()) continue;
+    if (directory.empty())
+      continue;  // not the current directory: a program lying there is no ffmpeg
     const auto candidate = std::filesystem::path(directory) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    std::error_code ec;
+    if (access(candidate.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(candidate, ec)) {
+      return candidate;
+    }
   }
   return std::nullopt;
 }
 
 FfmpegPipe::~FfmpegPipe() {
-  std::string ignored;
-  if (pid_ > 0) finish(ignored);
+  abort();
+}
+
+void FfmpegPipe::abort() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (pid_ <= 0) return;
+  // Stopped, not left to finish a file nobody keeps.
+  kill(pid_, SIGKILL);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
 }
 
 bool FfmpegPipe::start(const std::filesystem::path& program, const std::filesystem::path& output,

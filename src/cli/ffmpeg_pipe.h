@@ -11,7 +11,7 @@
 
 namespace korvand::cli {
 
-// The ffmpeg program on PATH, if there is one.
+// The program on PATH (without one, in /usr/local/bin, /usr/bin or /bin), if there is one.
 std::optional<std::filesystem::path> find_program(const std::string& name);
 
 class FfmpegPipe {
@@ -27,6 +27,9 @@ class FfmpegPipe {
   bool write_frame(const std::vector<std::uint8_t>& rgb, std::string& error);
   // Closes the pipe and waits for ffmpeg; false when it failed.
   bool finish(std::string& error);
+  // Stops ffmpeg at once and waits for it (an interrupt, a failure on this side); what it wrote
+  // is left to the caller. The destructor does this to a pipe not finished.
+  void abort();
 
  private:
   int fd_ = -1;

@@ -17,8 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 4> startup_files = {"KORVAND.CFG", "KORVAND.RGB",
-                                                           "KORVAND.FNF", "korvand.var"};
+// With the help files and the editor's line store, which a text output would fit too well.
+constexpr std::array<std::string_view, 7> startup_files = {
+    "KORVAND.CFG", "KORVAND.RGB", "KORVAND.FNF", "korvand.var",
+    "korvand.hlp", "korvand.lex", "KORVAND.TXT"};
 
 std::string upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -177,13 +179,16 @@ std::optional<std::string> unreadable(const fs::path& path) {
   return std::nullopt;
 }
 
-bool video_output_possible(const fs::path& video, std::string& error) {
+bool video_output_possible(const fs::path& video, std::string& error, bool* refused) {
   if (const auto missing = missing_directory(video)) {
     error = *missing;
     return false;
   }
   const auto target = platform::save_target(video, error);
-  if (!target) return false;
+  if (!target) {
+    if (refused != nullptr) *refused = true;
+    return false;
+  }
   struct stat info {};
   const bool exists = ::stat(target->c_str(), &info) == 0;
   const int fd = exists ? ::open(target->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)

@@ -2,8 +2,9 @@
 // The files of the subcommands: why an input cannot be read, and what they may write. An output
 // never destroys an input: it is refused when it is the same file as one of the command's inputs
 // (also through a link), when it is a start-up file (KORVAND.CFG, KORVAND.RGB, KORVAND.FNF,
-// korvand.var) or when its name says another kind of file than the one written; and when it is
-// something a save never replaces (a directory, FIFO, device or socket).
+// korvand.var, the help's korvand.hlp and korvand.lex, the editor's KORVAND.TXT) or when its name
+// says another kind of file than the one written; and when it is something a save never replaces (a
+// directory, FIFO, device or socket).
 
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +47,9 @@ std::optional<std::string> not_a_document(const std::filesystem::path& path,
 
 // For a compile, before the first frame is computed: whether the video file can be opened for
 // appending (made, when it does not exist yet). False with "cannot write PATH: reason".
-bool video_output_possible(const std::filesystem::path& video, std::string& error);
+// refused, when given, tells a name that is no file a save may replace (a FIFO, a device: a
+// usage fault, as for every output) from a write the system refused.
+bool video_output_possible(const std::filesystem::path& video, std::string& error,
+                           bool* refused = nullptr);
 
 }  // namespace korvand::cli

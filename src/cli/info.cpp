@@ -1,28 +1,102 @@
-// korvand info VIDEO: what a video file holds.
+// korvand info VIDEO: what a video file holds, and how long it plays with these settings.
 
 #include <algorithm>
 #include <bitset>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/export.h"
+#include "cli/interrupt.h"
 #include "cli/video_frames.h"
+#include "platform/cp437.h"
+#include "render/screen.h"
 
 namespace korvand::cli {
+namespace {
+
+struct Facts {
+  std::string file;
+  VideoSummary summary;
+  std::uintmax_t bytes = 0;
+  std::size_t distinct = 0;
+  std::size_t used = 0;
+  double fps = 0;
+  std::string damage;  // empty for a sound file
+};
+
+std::string json_string(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string number(double value, int digits) {
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(digits);
+  text << value;
+  return text.str();
+}
+
+void print_text(const Facts& f) {
+  const VideoSummary& s = f.summary;
+  std::cout << f.file << "\n"
+            << "frames: " << s.frames << " (" << s.key_frames << " key, " << s.frames - s.key_frames
+            << " delta)";
+  if (s.empty_records > 0) std::cout << ", " << s.empty_records << " empty records";
+  std::cout << "\nsize: " << render::screen_width << " × " << render::screen_height << " pixels\n"
+            << "frame rate: " << number(f.fps, 1) << " frames/s (the Playback speed setting)\n"
+            << "duration: " << number(s.frames / f.fps, 2) << " s\n"
+            << "bytes: " << f.bytes << " (" << s.line_data << " of line data)\n"
+            << "palette: " << f.distinct << " distinct colours in 256 entries; the frames use "
+            << f.used << " of them\n";
+}
+
+void print_json(const Facts& f) {
+  const VideoSummary& s = f.summary;
+  std::cout << "{\"file\": " << json_string(f.file) << ", \"frames\": " << s.frames
+            << ", \"key_frames\": " << s.key_frames
+            << ", \"delta_frames\": " << s.frames - s.key_frames
+            << ", \"empty_records\": " << s.empty_records << ", \"width\": " << render::screen_width
+            << ", \"height\": " << render::screen_height
+            << ", \"frames_per_second\": " << number(f.fps, 3)
+            << ", \"duration_seconds\": " << number(s.frames / f.fps, 3)
+            << ", \"bytes\": " << f.bytes << ", \"line_data_bytes\": " << s.line_data
+            << ", \"distinct_colours\": " << f.distinct << ", \"colours_used\": " << f.used
+            << ", \"damage\": " << (f.damage.empty() ? "null" : json_string(f.damage)) << "}\n";
+}
+
+}  // namespace
 
 int run_info(const InfoOptions& options) {
   const std::filesystem::path path = options.video;
-  VideoSummary summary;
+  Facts facts;
+  facts.file = path.string();
   std::bitset<256> used;
   std::string error;
   std::vector<std::string> frame_lines;
   auto previous = std::make_unique<video::Screen>();
   const bool ok = read_video_pictures(
-      path, summary,
+      path, facts.summary,
       [&](int number, const video::Screen& screen) {
         for (const auto pixel : screen) used.set(pixel);
         if (options.verbose) {
@@ -32,28 +106,28 @@ int run_info(const InfoOptions& options) {
                                 " pixels changed");
           *previous = screen;
         }
-        return true;
+        return interrupt_count() == 0;
       },
       error);
+  if (interrupt_count() > 0) return fail_in(path.string(), "interrupted", exit_interrupted);
   // A damaged file is described up to the damage, and then the damage.
-  if (!ok && !summary.damaged_at) return fail_in(path.string(), error);
+  if (!ok && !facts.summary.damaged_at) return fail_in(path.string(), error);
   std::set<std::tuple<int, int, int>> distinct;
-  for (const auto& c : summary.palette) distinct.insert({c.red, c.green, c.blue});
+  for (const auto& c : facts.summary.palette) distinct.insert({c.red, c.green, c.blue});
+  facts.distinct = distinct.size();
+  facts.used = used.count();
   std::error_code ec;
-  const auto bytes = std::filesystem::file_size(path, ec);
-  if (options.quiet) {
-    std::cout << summary.frames << "\n";
-    if (!ok) return fail_in(path.string(), error);
-    return exit_success;
+  facts.bytes = std::filesystem::file_size(path, ec);
+  facts.fps = playback_frames_per_second(load_settings());
+  if (!ok) facts.damage = error;
+  if (options.format == "json") {
+    print_json(facts);
+  } else if (options.quiet) {
+    std::cout << facts.summary.frames << "\n";
+  } else {
+    print_text(facts);
+    for (const std::string& line : frame_lines) std::cout << line << "\n";
   }
-  std::cout << path.string() << "\n"
-            << "frames: " << summary.frames << " (" << summary.key_frames << " key, "
-            << summary.frames - summary.key_frames << " delta)";
-  if (summary.empty_records > 0) std::cout << ", " << summary.empty_records << " empty records";
-  std::cout << "\nbytes: " << bytes << " (" << summary.line_data << " of line data)\n"
-            << "palette: " << distinct.size() << " distinct colours in 256 entries; the frames use "
-            << used.count() << " of them\n";
-  for (const std::string& line : frame_lines) std::cout << line << "\n";
   if (!ok) return fail_in(path.string(), error);
   return exit_success;
 }

@@ -1,5 +1,6 @@
 #include "cli/interrupt.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -15,6 +16,11 @@ static_assert(ATOMIC_INT_LOCK_FREE >= 1, "the handler must not take a lock");
 
 constexpr std::array<int, 3> stopping_signals = {SIGINT, SIGTERM, SIGHUP};
 
+// The signals' dispositions as the program was started, saved by the first installation (before
+// main runs), so that releasing the handlers gives them back.
+std::array<struct sigaction, stopping_signals.size()> original_actions{};
+std::atomic<bool> handlers_installed{false};
+
 extern "C" void on_stopping_signal(int number) {
   int none = 0;
   first_signal.compare_exchange_strong(none, number, std::memory_order_relaxed);
@@ -23,10 +29,8 @@ extern "C" void on_stopping_signal(int number) {
 
 }  // namespace
 
-InterruptHandlers::InterruptHandlers() {
-  static_assert(stopping_signals.size() == handled_signals);
-  signals_seen.store(0);
-  first_signal.store(0);
+void install_interrupt_handlers() {
+  if (handlers_installed.exchange(true)) return;
   struct sigaction action {};
   action.sa_handler = on_stopping_signal;
   sigemptyset(&action.sa_mask);
@@ -35,11 +39,18 @@ InterruptHandlers::InterruptHandlers() {
   action.sa_flags = SA_RESTART;
   for (std::size_t k = 0; k < stopping_signals.size(); ++k) {
     const int number = stopping_signals[k];
-    sigaction(number, nullptr, &previous_[k]);
+    sigaction(number, nullptr, &original_actions[k]);
     // A hangup the program was told to ignore stays ignored.
-    if (number == SIGHUP && previous_[k].sa_handler == SIG_IGN) continue;
+    if (number == SIGHUP && original_actions[k].sa_handler == SIG_IGN) continue;
     sigaction(number, &action, nullptr);
   }
+}
+
+InterruptHandlers::InterruptHandlers() {
+  static_assert(stopping_signals.size() == handled_signals);
+  // Signals counted since an earlier installation stay counted.
+  install_interrupt_handlers();
+  std::copy(original_actions.begin(), original_actions.end(), previous_.begin());
   installed_ = true;
 }
 

@@ -42,6 +42,11 @@ class InterruptHandlers {
   std::array<struct sigaction, handled_signals> previous_{};
 };
 
+// Installs the counting handlers once; the first call (from a constructor that runs before main,
+// so that a signal in the program's first milliseconds is counted too) saves the dispositions
+// the program was started with.
+void install_interrupt_handlers();
+
 // What the handlers counted; the handlers do nothing else.
 int interrupt_count();
 

@@ -56,6 +56,15 @@ int run_on(korvand::platform::Machine& machine) {
 
 // The program driven by a key script, with snapshots of what the window would show.
 int run_scripted(const Options& options) {
+  // A directory would read as an empty script, a FIFO wait for a writer.
+  std::error_code status_error;
+  const fs::file_status status = fs::status(options.keys, status_error);
+  if (status.type() == fs::file_type::directory) {
+    return usage_error("cannot read key script " + options.keys + ": is a directory");
+  }
+  if (fs::exists(status) && status.type() != fs::file_type::regular) {
+    return usage_error("cannot read key script " + options.keys + ": not a regular file");
+  }
   std::ifstream in(options.keys, std::ios::binary);
   if (!in) return usage_error("cannot read key script " + options.keys);
   std::stringstream text;
@@ -76,7 +85,14 @@ int run_scripted(const Options& options) {
   }
   const auto machine =
       korvand::platform::open_scripted_machine(std::move(*script), start, options.snapshot);
-  return run_on(*machine);
+  const int exit_status = run_on(*machine);
+  // The snapshots are what a scripted run is for: one that could not be written fails it.
+  if (machine->snapshots_failed() > 0 && exit_status == korvand::startup::exit_normal) {
+    std::cerr << "korvand: " << machine->snapshots_failed() << " of " << machine->snapshots_asked()
+              << " snapshots could not be written to " << options.snapshot << "\n";
+    return 1;
+  }
+  return exit_status;
 }
 
 int run_in_window() {
@@ -121,6 +137,12 @@ std::string parse_error(const CLI::App& app, const CLI::ParseError& error) {
 }
 
 }  // namespace
+
+// Before main and before the other static constructors: a stopping signal from the program's
+// first moment on is counted, not the end of it.
+[[gnu::constructor(101)]] void install_handlers_first() {
+  korvand::cli::install_interrupt_handlers();
+}
 
 int main(int argc, char** argv) {
   korvand::cli::InterruptHandlers interrupt_handlers;
@@ -193,7 +215,14 @@ int main(int argc, char** argv) {
   for (const auto& subcommand : subcommands) {
     if (!subcommand.app->parsed()) continue;
     if (!subcommand.stops_cleanly) interrupt_handlers.release();
-    return korvand::cli::finish_output(subcommand.run());
+    const int status = subcommand.run();
+    // However far the command got, a stopping signal ends it as interrupted.
+    if (subcommand.stops_cleanly && korvand::cli::interrupt_count() > 0 &&
+        status != korvand::cli::exit_interrupted) {
+      korvand::cli::finish_output(status);
+      return korvand::cli::fail("interrupted", korvand::cli::exit_interrupted);
+    }
+    return korvand::cli::finish_output(status);
   }
   // The interactive program keeps the signals as the system gives them.
   interrupt_handlers.release();

@@ -205,7 +205,7 @@ std::vector<std::string> list_files(const fs::path& directory, std::string_view 
 
 std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path, std::size_t max_bytes) {
   std::error_code ec;
-  if (fs::is_directory(path, ec)) return std::nullopt;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<std::uint8_t> bytes;

@@ -28,7 +28,8 @@ std::vector<std::string> list_files(const std::filesystem::path& directory,
                                     std::string_view pattern);
 bool matches_pattern(std::string_view name, std::string_view pattern);
 
-// The whole file, or nothing when it cannot be opened. At most max_bytes are read.
+// The whole file, or nothing when it cannot be opened or is no regular file (a FIFO would wait
+// for a writer for ever, a device never end). At most max_bytes are read.
 std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path,
                                                    std::size_t max_bytes);
 

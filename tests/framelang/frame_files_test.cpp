@@ -266,7 +266,7 @@ TEST_F(Film, LoadDrawsTheFrameCountedFromZero) {
 
 TEST_F(Film, LoadPastTheLastFrameStopsWithAVideoFrameError) {
   // 65536 and 65537 are not frames 0 and 1 of a 16-bit count.
-  for (const char* frame : {"3", "65536", "65537", "-1", "1E12"}) {
+  for (const char* frame : {"3", "65536", "65537", "-1", "1000000 * 1000000"}) {
     run({std::string("LOAD \"FILM\" FRAME ") + frame, "SCREEN 9"});
     EXPECT_EQ(code(), video::pending::frame_error) << frame;
     EXPECT_EQ(draw_state.current_line, 0) << frame;

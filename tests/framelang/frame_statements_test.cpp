@@ -90,13 +90,14 @@ TEST_F(PictureRun, StatementsRefuseValuesPastTheirRange) {
   for (const Case& c :
        {Case{"MOVE 64000, 0", move_too_large}, Case{"MOVE -64000, 0", move_too_large},
         Case{"MOVE 0, 200", move_too_large}, Case{"MOVE 0, 65536", move_too_large},
-        Case{"MOVE 1E20, 0", move_too_large}, Case{"FILTER 65541", filter_range},
+        Case{"MOVE 1000000 * 1000000, 0", move_too_large}, Case{"FILTER 65541", filter_range},
         Case{"CHART 65552 = 1, 2, 3", chart_range}, Case{"CHART 65539 TO R, G, B", chart_range},
         Case{"CHART 17 = 255, 64, 100", chart_value_range},
         Case{"CHART 17 = 64, 0, 0", chart_value_range},
         Case{"CHART 17 = 0, -1, 0", chart_value_range},
         Case{"CHART 17 = 0, 0, 65536", chart_value_range}}) {
     const environment::ColorChart chart = environment.chart;
+    channel.code.reset();
     run({"LOAD \"PIC\" FRAME 0", c.line});
     EXPECT_EQ(code(), frame_code::run_error) << c.line;
     EXPECT_EQ(draw_state.run_message, c.message) << c.line;

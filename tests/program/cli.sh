@@ -94,10 +94,18 @@ fi
 # The pipe to ffmpeg, with a stand-in that records its arguments and counts the bytes it reads:
 # the output name reaches it as one argument however odd, and never through a shell.
 mkdir fake
+# It writes the smallest whole WebM file (an empty header and a one-byte segment), unless
+# FAKE_CUT asks it to stop short and still exit 0, as ffmpeg does on a full disk.
 cat > fake/ffmpeg <<'SH'
 #!/usr/bin/env bash
 printf '%s\n' "$@" > "$FAKE_LOG"
 wc -c | tr -d ' ' >> "$FAKE_LOG"
+out=${!#}
+if [ -n "${FAKE_CUT:-}" ]; then
+  printf '\x1a\x45\xdf\xa3\x80\x18\x53\x80\x67\x88\x00' >"${out#file:}"
+else
+  printf '\x1a\x45\xdf\xa3\x80\x18\x53\x80\x67\x81\x00' >"${out#file:}"
+fi
 SH
 chmod +x fake/ffmpeg
 odd='-film $(touch pwned); x.webm'
@@ -107,6 +115,13 @@ expect "export through ffmpeg" 0 "" -- env PATH="$work/fake:$PATH" FAKE_LOG="$wo
 # ffmpeg writes a temporary beside the output, which then replaces the output.
 grep -qF -- "file:.$odd.tmp" ffmpeg.log || fail "ffmpeg did not get the output name: $(cat ffmpeg.log)"
 [ -e "$odd" ] || fail "the output of ffmpeg was not put in place"
+# Its exit status alone is not trusted: a file that is not whole leaves the old one in place.
+cp -- "$odd" kept.webm
+expect "ffmpeg's cut-off file" 1 "not whole \(cut off: 11 bytes of 18\); .* is left as it was" -- \
+  env PATH="$work/fake:$PATH" FAKE_LOG="$work/ffmpeg.log" FAKE_CUT=1 \
+  "$korvand" export FILM.VDO -o "$odd" --scale 2 --fps 4
+cmp -s -- "$odd" kept.webm || fail "the cut-off file replaced the output"
+ls -A | grep -q '\.tmp[0-9]*$' && fail "a temporary was left: $(ls -A)"
 grep -qx "640x400" ffmpeg.log || fail "ffmpeg did not get the frame size"
 grep -qx "webm" ffmpeg.log || fail "ffmpeg was not asked for WebM"
 [ "$(tail -1 ffmpeg.log)" = $((2 * 640 * 400 * 3)) ] || fail "ffmpeg read $(tail -1 ffmpeg.log) bytes"

@@ -25,6 +25,10 @@ cd "$base" || exit 1
 import_examples
 "$korvand" compile BOUNCE.WNM >/dev/null || fail "compile BOUNCE"
 rm -f BOUNCE.VAR
+if command -v ffmpeg >/dev/null; then
+  "$korvand" export BOUNCE.VDO -o good.webm -q && "$korvand" export BOUNCE.VDO -o good.mp4 -q ||
+    fail "export good.webm and good.mp4"
+fi
 printf 'korvand object document\npart: BODY\n| FLOAT Q[10]\n| WRITE "OUT" FLOAT Q\n| SPHERE A, B AT 0, 0, 0 SIZE 1\naction:\n| COMPILE\ncamera:\n| POSITION 0, 5, -17\n' \
   >WRITES.WBJ.txt
 cd "$work" || exit 1
@@ -50,6 +54,11 @@ read_only() {
   mount -o remount,ro disk
 }
 
+# ffmpeg is there, or the case is skipped.
+has_ffmpeg() {
+  command -v ffmpeg >/dev/null || return 77
+}
+
 frames_in() {
   "$korvand" info "$1" 2>/dev/null | sed -n 's/^frames: \([0-9]*\).*/\1/p'
 }
@@ -58,6 +67,11 @@ run_table <<'TABLE'
 # name                        | arrange                   | command                                        | status | message                                                          | then
 PNG frames, the disk fills up | full 96                   | korvand export BOUNCE.VDO --frames disk/f      | 1 | ^korvand: error: cannot write disk/f/frame[0-9]{4}\.png: No space left on device$ | [ -e disk/f/frame0000.png ] && [ ! -e disk/f/frame0039.png ] && no_temporaries disk/f
 GIF on a full disk            | full 0                    | korvand export BOUNCE.VDO -o disk/b.gif        | 1 | ^korvand: error: cannot write disk/b.gif: No space left on device$      | [ ! -e disk/b.gif ] && no_temporaries disk
+# ffmpeg may exit 0 on a full disk with its file cut off: what it wrote is checked, and the
+# old video stays until a whole one can replace it.
+WebM over a good one, full    | has_ffmpeg && full 0 good.webm   | korvand export BOUNCE.VDO -o disk/good.webm | 1 | ^korvand: error: cannot write disk/good.webm: ffmpeg's file is not whole \(the file is empty\); disk/good.webm is left as it was$ | cmp -s disk/good.webm good.webm && no_temporaries disk
+WebM, the disk fills up       | has_ffmpeg && full 100 good.webm | korvand export BOUNCE.VDO -o disk/good.webm | 1 | ffmpeg's file is not whole \(cut off: [0-9]+ bytes of [0-9]+\) | cmp -s disk/good.webm good.webm && no_temporaries disk
+MP4, the disk fills up        | has_ffmpeg && full 100 good.mp4  | korvand export BOUNCE.VDO -o disk/good.mp4  | 1 | ^korvand: error: (cannot write )?disk/good.mp4: | cmp -s disk/good.mp4 good.mp4 && no_temporaries disk
 PNG on a full disk            | full 0                    | korvand export BOUNCE.VDO -o disk/b.png        | 1 | ^korvand: error: cannot write disk/b.png: No space left on device$      | [ ! -e disk/b.png ] && no_temporaries disk
 display on a full disk        | full 0                    | korvand display MOON.WBJ -o disk/m.png         | 1 | ^korvand: error: cannot write disk/m.png: No space left on device$      | [ ! -e disk/m.png ]
 --store on a full disk        | full 4 MOON.WBJ           | korvand display disk/MOON.WBJ --store          | 1 | cannot write disk/MOON.WBJ: No space left on device              | cmp -s disk/MOON.WBJ MOON.WBJ && no_temporaries disk

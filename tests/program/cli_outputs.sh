@@ -20,6 +20,10 @@ mv BOUNCE.VDO BOUNCE.REF
 rm -f BOUNCE.VAR
 printf 'korvand frame document\ndetails:\n| SCREEN 40\n' >SHOW.WVF.txt
 "$korvand" doc import SHOW.WVF.txt >/dev/null || fail "import SHOW"
+printf 'korvand frame document\ndetails:\n| WHILE 1\n|  SCREEN 2\n' >LOOP.WVF.txt
+# A video long enough that info is still reading it when a signal comes.
+printf 'korvand frame document\ndetails:\n| FAST\n| FOR A = 1 TO 3000\n|  SCREEN A\n|  SAVE "LONG"\n' >LONG.WVF.txt
+"$korvand" frames LONG.WVF.txt >/dev/null || fail "frames LONG"
 object() {  # NAME LINE: an object whose part computes LINE second
   printf 'korvand object document\npart: BODY\n| A = 1E15\n| %s\n| SPHERE A, B AT 0, 0, 0 SIZE 1\naction:\n| COMPILE\ncamera:\n| POSITION 0, 5, -17\n' \
     "$2" >"$1"
@@ -35,6 +39,11 @@ null_device() {
   return 77
 }
 
+# ffmpeg is there to be stopped, or the case is skipped.
+has_ffmpeg() {
+  command -v ffmpeg >/dev/null || return 77
+}
+
 # The pid's handlers for signal (a number) are in place.
 catches() {
   local mask
@@ -43,7 +52,8 @@ catches() {
 }
 
 # stop SIGNAL WHEN ARGS...: korvand ARGS in the background, sent SIGNAL as soon as its handlers
-# are in place (WHEN = start) or once the file WHEN is written to; its output and exit status.
+# are in place (WHEN = start), once it has started a child (WHEN = child) or once the file WHEN
+# is written to; its output and exit status.
 stop() {
   local signal=$1 when=$2 pid number
   shift 2
@@ -53,6 +63,8 @@ stop() {
   for _ in $(seq 4000); do
     if [ "$when" = start ]; then
       catches "$pid" "$number" && break
+    elif [ "$when" = child ]; then
+      pgrep -P "$pid" >/dev/null && break
     else
       [ -s "$when" ] && break
     fi
@@ -107,7 +119,14 @@ TAN domain in UTF-8             |                                          | kor
 SIGTERM stops a compile         | touch .BOUNCE.VAR.tmp5                   | stop TERM BOUNCE.VDO compile BOUNCE.WNM    | 130 | interrupted after [0-9]+ of 40 frames       | no_temporaries && continues_alike
 SIGHUP stops a compile          |                                          | stop HUP BOUNCE.VDO compile BOUNCE.WNM     | 130 | interrupted after [0-9]+ of 40 frames       | continues_alike
 SIGINT at once                  |                                          | stop INT start compile BOUNCE.WNM          | 130 | interrupted after [0-9]+ of 40 frames       | continues_alike
-SIGTERM ends an export at once  |                                          | stop TERM f/frame0001.png export BOUNCE.REF --frames f --scale 8 | 143 | | [ ! -e f/frame0039.png ]
+SIGTERM ends an export at once  |                                          | stop TERM f/frame0001.png export BOUNCE.REF --frames f --scale 8 | 130 | export interrupted; [0-9]+ pictures written to f | [ ! -e f/frame0039.png ] && no_temporaries f
+# Every command counts the stopping signals from its first moment and exits 130; ffmpeg is
+# stopped with it and its temporary removed, the old output kept.
+SIGTERM stops ffmpeg            | has_ffmpeg && echo old >o.mp4            | stop TERM child export BOUNCE.REF -o o.mp4 | 130 | ^korvand: BOUNCE.REF: export interrupted; o.mp4 is left as it was$ | sleep 0.2; ! pgrep -f 'file:\.o\.mp4\.tmp' && no_temporaries && [ "$(cat o.mp4)" = old ]
+SIGINT stops a WebM export      | has_ffmpeg                               | stop INT child export BOUNCE.REF -o o.webm | 130 | export interrupted                          | sleep 0.2; ! pgrep -f 'file:\.o\.webm\.tmp' && no_temporaries && [ ! -e o.webm ]
+SIGHUP stops a GIF export       |                                          | stop HUP start export LONG.VDO -o o.gif    | 130 | ^korvand: LONG.VDO: export interrupted; o.gif is left as it was$ | [ ! -e o.gif ] && no_temporaries
+SIGTERM at the start of info    |                                          | stop TERM start info LONG.VDO              | 130 | ^korvand: LONG.VDO: interrupted$            |
+SIGTERM stops frames            |                                          | stop TERM start frames LOOP.WVF.txt        | 130 | ^LOOP.WVF.txt: interrupted$                 |
 TABLE
 
 finish

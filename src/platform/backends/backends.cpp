@@ -64,8 +64,8 @@ std::unique_ptr<Machine> open_window_machine() {
 #endif
 }
 
-std::unique_ptr<Machine> open_scripted_machine(headless::Script script, LocalTime start,
-                                               std::filesystem::path snapshot_directory) {
+std::unique_ptr<headless::HeadlessMachine> open_scripted_machine(
+    headless::Script script, LocalTime start, std::filesystem::path snapshot_directory) {
   return std::make_unique<headless::HeadlessMachine>(std::move(script), start,
                                                      std::move(snapshot_directory), load_glyphs());
 }

@@ -15,7 +15,7 @@ namespace korvand::platform {
 std::unique_ptr<Machine> open_window_machine();
 
 // The machine a key script drives, with its snapshots written under snapshot_directory.
-std::unique_ptr<Machine> open_scripted_machine(headless::Script script, LocalTime start,
-                                               std::filesystem::path snapshot_directory);
+std::unique_ptr<headless::HeadlessMachine> open_scripted_machine(
+    headless::Script script, LocalTime start, std::filesystem::path snapshot_directory);
 
 }  // namespace korvand::platform

@@ -151,6 +151,15 @@ LocalTime HeadlessMachine::local_time() {
 
 bool HeadlessMachine::snapshot(const std::string& name, std::string& error) {
   if (snapshot_directory_.empty()) return true;
+  ++snapshots_asked_;
+  if (!write_snapshot(name, error)) {
+    ++snapshots_failed_;
+    return false;
+  }
+  return true;
+}
+
+bool HeadlessMachine::write_snapshot(const std::string& name, std::string& error) {
   const auto base = snapshot_directory_ / name;
   if (!write_png(base.string() + ".png", render_screen(video(), glyphs_), error)) return false;
   if (video().mode != DisplayMode::text) return true;

@@ -59,9 +59,14 @@ class HeadlessMachine : public Machine {
   // What console_line printed, one entry a line (code page 437).
   const std::vector<std::string>& console() const { return console_; }
   bool script_used_up() const { return next_ >= script_.commands.size(); }
+  // Snapshots asked for (the script's and the one at its end) and those that could not be
+  // written, whose reason went to stderr.
+  int snapshots_asked() const { return snapshots_asked_; }
+  int snapshots_failed() const { return snapshots_failed_; }
 
  private:
   void apply(const Command& command);
+  bool write_snapshot(const std::string& name, std::string& error);
 
   Script script_;
   std::size_t next_ = 0;
@@ -76,6 +81,8 @@ class HeadlessMachine : public Machine {
   bool left_held_ = false;
   bool right_held_ = false;
   std::vector<std::string> console_;
+  int snapshots_asked_ = 0;
+  int snapshots_failed_ = 0;
 };
 
 // Text snapshots: 50 lines of 80 characters in UTF-8, and 50 lines of 80 hexadecimal attributes.

@@ -199,6 +199,11 @@ bool parse_line(std::string_view line, std::vector<Command>& commands, std::stri
 }  // namespace
 
 std::optional<Script> parse_key_script(std::string_view text, std::string& error) {
+  // A byte-order mark, which some editors put first in a UTF-8 file, is no command.
+  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+  if (text.substr(0, byte_order_mark.size()) == byte_order_mark) {
+    text.remove_prefix(byte_order_mark.size());
+  }
   Script script;
   int number = 0;
   while (!text.empty()) {
