@@ -341,6 +341,9 @@ Subcommand add_export_command(CLI::App& parent) {
                     ->type_name("N")
                     ->check(whole_number(0));
   frame->excludes(frames);
+  app->add_flag("--force", options->force,
+                "with --frames: replace the pictures of an earlier export in DIR (all of them)")
+      ->needs(frames);
   app->add_flag("-q,--quiet", options->quiet, "no progress; errors still go to stderr");
   describe(app, "korvand export ORBIT.VDO -o orbit.gif --scale 2",
            "the video cannot be read or the output cannot be written",

@@ -76,8 +76,9 @@ struct ExportOptions {
   std::string output;  // "-" with --frame: the PNG on standard output
   std::string frames;
   double fps = 0;
-  int scale = 0;   // 0: not given, 4 for MP4 and WebM, else 1
-  int frame = -1;  // --frame N, counted from 0: that frame alone as a PNG picture
+  int scale = 0;       // 0: not given, 4 for MP4 and WebM, else 1
+  int frame = -1;      // --frame N, counted from 0: that frame alone as a PNG picture
+  bool force = false;  // --frames into a directory that holds an earlier export's pictures
   bool quiet = false;
 };
 

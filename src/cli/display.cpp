@@ -69,6 +69,7 @@ bool write_picture(const fs::path& path, const video::VideoFrame& image,
   video::Screen screen{};
   video::draw_video_frame(screen, image);
   const platform::IndexedImage picture = scaled_picture(screen, chart, 1);
+  if (is_null_device(path.string())) return true;  // a dry run
   if (is_gif(path)) return write_gif(path, picture, error);
   return write_picture_output(path.string(), picture, error);
 }
@@ -113,9 +114,10 @@ int run_display(const DisplayOptions& options) {
     return fail("-o - and --store: the image is kept only beside a picture file", exit_usage);
   }
   if (const auto refusal =
-          to_stdout ? std::nullopt
-                    : refused_output(picture, is_gif(picture) ? OutputKind::gif : OutputKind::png,
-                                     {object})) {
+          to_stdout || is_null_device(options.picture)
+              ? std::nullopt
+              : refused_output(picture, is_gif(picture) ? OutputKind::gif : OutputKind::png,
+                               {object})) {
     return fail(refusal->reason, refusal->status);
   }
 

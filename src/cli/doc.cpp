@@ -108,6 +108,7 @@ int run_doc_export(const DocOptions& options) {
     std::cout << text;  // main sees to it that it was written
     return exit_success;
   }
+  if (is_null_device(options.output)) return exit_success;  // a dry run: the document reads
   if (const auto refusal =
           refused_output(options.output, OutputKind::document_text, {options.input})) {
     return fail(refusal->reason, refusal->status);

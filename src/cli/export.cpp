@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 // The standard timer's rate with two ticks a frame: playback's pace without a speed.
 constexpr double standard_frames_per_second = 1193182.0 / 65536.0 / 2.0;
 
-enum class Format { gif, png, frames, mp4, webm, html, unknown };
+enum class Format { gif, png, frames, mp4, webm, html, dry_run, unknown };
 
 Format format_of(const fs::path& output) {
   std::string extension = output.extension().string();
@@ -215,6 +215,18 @@ int export_frames(const ExportOptions& options, Exported& done) {
     return fail("cannot make the directory " + options.frames +
                 (ec ? ": " + ec.message() : std::string(": a file of that name is in the way")));
   }
+  // Pictures of an earlier export would be taken for this one's: they are replaced only when
+  // asked, and then all of them, so that the directory holds this export alone.
+  const std::vector<int> earlier = frame_numbers_in(options.frames);
+  if (!earlier.empty() && !options.force) {
+    return fail(options.frames + " holds " +
+                    (earlier.size() == 1 ? std::string("a picture")
+                                         : std::to_string(earlier.size()) + " pictures") +
+                    " of an earlier export (" + frame_file_name(earlier.front()) +
+                    (earlier.size() > 1 ? " to " + frame_file_name(earlier.back()) : "") +
+                    "): give --force to replace them, or an empty directory",
+                exit_usage);
+  }
   Progress progress(options);
   std::string write_error;
   const bool ok = read_video_pictures(
@@ -238,10 +250,46 @@ int export_frames(const ExportOptions& options, Exported& done) {
   // The pictures before the one that failed stay: each is whole.
   if (!write_error.empty()) return fail(write_error);
   if (summary.frames == 0) return fail_in(options.video, (ok ? "no frames to export" : error));
+  for (const int number : earlier) {
+    if (number >= done.frames) fs::remove(fs::path(options.frames) / frame_file_name(number), ec);
+  }
   if (!ok) return damage_told(options, error, summary.frames);
   done.output = (fs::path(options.frames) / frame_file_name(0)).string();
   if (done.frames > 1) done.output += " to " + frame_file_name(done.frames - 1);
   return exit_success;
+}
+
+// -o /dev/null: every frame is read and drawn as an export would, and nothing is written.
+int export_nothing(const ExportOptions& options, Exported& done) {
+  VideoSummary summary;
+  std::string error;
+  const bool ok = read_video_pictures(
+      options.video, summary,
+      [&](int, const video::Screen& screen) {
+        if (interrupted()) return false;
+        note_picture(done, scaled_picture(screen, summary.palette, options.scale));
+        return true;
+      },
+      error);
+  if (interrupted()) return interrupted_export(options, 0);
+  if (!ok && !summary.damaged_at) return fail_in(options.video, error);
+  if (!ok) return damage_told(options, error, summary.frames);
+  if (summary.frames == 0) return fail(options.video + ": no frames to export");
+  done.output = options.output + " (a dry run: nothing written)";
+  return exit_success;
+}
+
+// A GIF counts its delays in hundredths of a second: a rate between them is said, not changed
+// silently.
+void tell_gif_rate(const ExportOptions& options, double fps) {
+  const double kept = 100.0 / gif_delay(fps);
+  if (options.quiet || std::fabs(kept - fps) < 0.05) return;
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(1) << "export: a GIF counts its frame delays in "
+       << "hundredths of a second: " << fps << " frames/s "
+       << (options.fps > 0 ? "(--fps)" : "(the Playback speed setting)") << " plays at " << kept
+       << " frames/s\n";
+  std::cerr << text.str();
 }
 
 int export_ffmpeg(const ExportOptions& options, double fps, Exported& done) {
@@ -329,14 +377,15 @@ int run_export(const ExportOptions& given) {
   if (to_stdout && options.frame < 0) {
     return fail("-o - writes one frame as PNG: give --frame N (0 for the first)", exit_usage);
   }
-  const Format format = options.frames.empty()
-                            ? (to_stdout ? Format::png : format_of(options.output))
-                            : Format::frames;
+  const Format format = !options.frames.empty()          ? Format::frames
+                        : to_stdout                      ? Format::png
+                        : is_null_device(options.output) ? Format::dry_run
+                                                         : format_of(options.output);
   if (format == Format::unknown) {
     return fail(options.output + ": the output must end in .gif, .png, .mp4, .webm or .html",
                 exit_usage);
   }
-  if (format != Format::frames && !to_stdout) {
+  if (format != Format::frames && format != Format::dry_run && !to_stdout) {
     if (const auto refusal = refused_output(options.output, output_kind(format), {options.video})) {
       return fail(refusal->reason, refusal->status);
     }
@@ -350,7 +399,11 @@ int run_export(const ExportOptions& given) {
   int status = exit_success;
   switch (format) {
     case Format::gif:
+      tell_gif_rate(options, fps);
       status = export_gif(options, fps, done);
+      break;
+    case Format::dry_run:
+      status = export_nothing(options, done);
       break;
     case Format::png:
       status = export_png(options, done);
@@ -386,6 +439,30 @@ int run_export(const ExportOptions& given) {
 double playback_frames_per_second(const environment::Environment& environment) {
   const int speed = environment::setting_integer(environment, environment::Setting::playback_speed);
   return speed > 0 ? speed : standard_frames_per_second;
+}
+
+std::vector<int> frame_numbers_in(const std::filesystem::path& directory) {
+  std::vector<int> numbers;
+  std::error_code ec;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    constexpr std::string_view prefix = "frame";
+    constexpr std::string_view suffix = ".png";
+    if (name.size() < prefix.size() + 4 + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    const std::string digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(),
+                                          [](unsigned char c) { return std::isdigit(c) != 0; })) {
+      continue;
+    }
+    const int number = std::stoi(digits);
+    if (frame_file_name(number) == name) numbers.push_back(number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
 }
 
 std::string frame_file_name(int number) {

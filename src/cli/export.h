@@ -2,6 +2,7 @@
 // Pieces of the export subcommand that its tests check.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ double playback_frames_per_second(const environment::Environment& environment);
 
 // frame0000.png for frame 0, numbered like COUNT: in frame order when sorted by name.
 std::string frame_file_name(int number);
+// The numbers of the pictures named so in directory, in order.
+std::vector<int> frame_numbers_in(const std::filesystem::path& directory);
 // 8-bit red, green, blue a pixel, through the image's palette.
 std::vector<std::uint8_t> rgb_pixels(const platform::IndexedImage& image);
 

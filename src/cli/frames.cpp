@@ -12,6 +12,7 @@
 #include "cli/file_checks.h"
 #include "cli/interrupt.h"
 #include "cli/run_messages.h"
+#include "cli/standard_streams.h"
 #include "cli/video_frames.h"
 #include "documents/document_files.h"
 #include "framelang/frame_details.h"
@@ -125,7 +126,7 @@ std::string break_message(int code, const language::DrawState& state, const std:
 
 bool write_picture(const fs::path& path, const render::Screen& screen,
                    const environment::ColorChart& chart, std::string& error) {
-  return platform::write_png(path, scaled_picture(screen, chart, 1), error);
+  return write_picture_output(path.string(), scaled_picture(screen, chart, 1), error);
 }
 
 }  // namespace
@@ -145,7 +146,7 @@ int run_frames(const FramesOptions& options) {
     return exit_failure;
   }
 
-  if (!options.picture.empty()) {
+  if (!options.picture.empty() && !is_null_device(options.picture)) {
     if (const auto refusal = refused_output(options.picture, OutputKind::png, {file})) {
       return fail(refusal->reason, refusal->status);
     }

@@ -1,9 +1,19 @@
 #include "cli/standard_streams.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <iostream>
 
 namespace korvand::cli {
+
+bool is_null_device(const std::string& name) {
+  if (name.empty() || is_standard_stream(name)) return false;
+  struct stat given {};
+  struct stat null {};
+  return ::stat(name.c_str(), &given) == 0 && ::stat("/dev/null", &null) == 0 &&
+         S_ISCHR(given.st_mode) && S_ISCHR(null.st_mode) && given.st_rdev == null.st_rdev;
+}
 
 std::optional<std::vector<std::uint8_t>> read_standard_input(std::size_t max_bytes) {
   std::vector<std::uint8_t> bytes;
@@ -20,6 +30,7 @@ std::optional<std::vector<std::uint8_t>> read_standard_input(std::size_t max_byt
 
 bool write_picture_output(const std::string& output, const platform::IndexedImage& image,
                           std::string& error) {
+  if (is_null_device(output)) return true;
   if (!is_standard_stream(output)) return platform::write_png(output, image, error);
   std::vector<std::uint8_t> bytes;
   if (!platform::encode_png(image, bytes, error)) return false;

@@ -81,6 +81,18 @@ the help as a FIFO              | rm korvand.hlp; mkfifo korvand.hlp   | timeout
 info for people                 | korvand config playback-speed 20 >/dev/null | korvand info B.VDO               | 0 | ^size: 320 × 200 pixels$                       | grep -qx 'frame rate: 20.0 frames/s (the Playback speed setting)' <<<"$got" && grep -qx 'duration: 0.50 s' <<<"$got"
 info as JSON                    | korvand config playback-speed 20 >/dev/null | korvand info B.VDO --format json | 0 | ^\{"file": "B.VDO", "frames": 10, .*"width": 320, "height": 200, "frames_per_second": 20.000, "duration_seconds": 0.500, .*"damage": null\}$ |
 info of damage as JSON          | head -c 15000 B.VDO >C.VDO           | korvand info C.VDO --format json              | 1 | "frames": 1, .*"damage": "damaged from byte    |
+# --frames DIR replaces an earlier export's pictures only when asked, and then all of them;
+# GIF rates between hundredths of a second are told; /dev/null takes a dry run.
+frames over an earlier export   | korvand export B.VDO --frames fr -q  | korvand export B.VDO --frames fr              | 2 | ^korvand: fr holds 10 pictures of an earlier export \(frame0000.png to frame0009.png\): give --force | [ -e fr/frame0009.png ]
+frames --force                  | korvand export B.VDO --frames fr -q; touch fr/frame0012.png fr/notes.txt | korvand export B.VDO --frames fr --force -q | 0 | | [ ! -e fr/frame0012.png ] && [ -e fr/frame0009.png ] && [ -e fr/notes.txt ]
+GIF rate it cannot hold         |                                      | korvand export B.VDO -o b.gif --fps 30        | 0 | ^export: a GIF counts its frame delays in hundredths of a second: 30.0 frames/s \(--fps\) plays at 33.3 frames/s$ | [ -s b.gif ]
+GIF rate it holds               |                                      | korvand export B.VDO -o b.gif --fps 25 -q     | 0 | ^$                                             | [ -s b.gif ]
+export as a dry run             |                                      | korvand export B.VDO -o /dev/null             | 0 | 10 frames → /dev/null \(a dry run: nothing written\) | [ -c /dev/null ] && no_temporaries /dev
+dry run of a damaged video      | head -c 15000 B.VDO >C.VDO           | korvand export C.VDO -o /dev/null             | 1 | C.VDO: damaged from byte                       | [ -c /dev/null ]
+display as a dry run            |                                      | korvand display BALL.WBJ -o /dev/null         | 0 |                                                | [ -c /dev/null ] && no_temporaries /dev
+frames as a dry run             |                                      | korvand frames THIRD.WVF.txt -o /dev/null -q  | 0 |                                                | [ -c /dev/null ] && no_temporaries /dev
+doc export as a dry run         |                                      | korvand doc export BALL.WBJ -o /dev/null      | 0 |                                                | [ -c /dev/null ]
+compile into /dev/null          |                                      | korvand compile BOUNCE.WNM -o /dev/null       | 2 | -o takes NAME.VDO                              | [ -c /dev/null ]
 # The smaller ones.
 compile onto a FIFO             | mkfifo F.VDO                         | timeout 20 "$korvand" compile BOUNCE.WNM -o F.VDO | 2 | not a regular file \(a FIFO\)          | [ -p F.VDO ]
 doc export onto the help        |                                      | korvand doc export BALL.WBJ -o korvand.hlp    | 2 | would replace the start-up file korvand.hlp$   | cmp -s korvand.hlp ../base/korvand.hlp
