@@ -12,7 +12,7 @@ bool is_null_device(const std::string& name) {
   struct stat given {};
   struct stat null {};
   return ::stat(name.c_str(), &given) == 0 && ::stat("/dev/null", &null) == 0 &&
-         S_ISCHR(given.st_mode) && S_ISCHR(null.st_mode) && given.st_rdev == null.st_rdev;
+         S_ISCHR(given.st_mode) && given.st_dev == null.st_dev && given.st_ino == null.st_ino;
 }
 
 std::optional<std::vector<std::uint8_t>> read_standard_input(std::size_t max_bytes) {

@@ -16,7 +16,7 @@ inline bool is_standard_stream(std::string_view name) {
   return name == "-";
 }
 
-// The null device (/dev/null, a link to it or a node of the same device) as an output: the command
+// The null device (/dev/null itself, or a link to it) as an output: the command
 // does all its work and checks, and throws the result away, for a dry run. Never saved to: a
 // temporary beside it would be made in /dev and renamed over the device.
 bool is_null_device(const std::string& name);
