@@ -53,26 +53,26 @@ has_ffmpeg() {
 run_table <<'TABLE'
 # The frame language writes and deletes videos only; everything else stays byte for byte.
 # name                          | arrange                              | command                                       | status | message                                        | then
-SAVE onto the settings          |                                      | korvand frames CFG.WVF.txt                    | 1 | ^CFG.WVF.txt:4:3: KORVAND.CFG is a start-up file$ | cmp -s KORVAND.CFG ../base/KORVAND.CFG
+SAVE onto the settings          |                                      | korvand frames CFG.WVF.txt                    | 1 | ^CFG.WVF.txt:4:3: error: KORVAND.CFG is a start-up file$ | cmp -s KORVAND.CFG ../base/KORVAND.CFG
 SAVE DELTA onto the chart       |                                      | korvand frames RGB.WVF.txt                    | 1 | KORVAND.RGB is a start-up file                 | cmp -s KORVAND.RGB ../base/KORVAND.RGB
 DELETE of the settings          |                                      | korvand frames DELCFG.WVF.txt                 | 1 | KORVAND.CFG is a start-up file                 | cmp -s KORVAND.CFG ../base/KORVAND.CFG
 DELETE of an object             |                                      | korvand frames DELBALL.WVF.txt                | 1 | BALL.WBJ is a document, not a video            | cmp -s BALL.WBJ ../base/BALL.WBJ
 SAVE to a document's name       |                                      | korvand frames NEWDOC.WVF.txt                 | 1 | NEW.WNM is a document, not a video             | [ ! -e NEW.WNM ]
-SAVE onto a text file           | echo hi >X.VDO                       | korvand frames X.WVF.txt                      | 1 | ^X.WVF.txt:4:3: X.VDO is not a video file$     | [ "$(cat X.VDO)" = hi ]
+SAVE onto a text file           | echo hi >X.VDO                       | korvand frames X.WVF.txt                      | 1 | ^X.WVF.txt:4:3: error: X.VDO is not a video file$     | [ "$(cat X.VDO)" = hi ]
 SAVE onto a damaged video       | mv CUT.VDO X.VDO                     | korvand frames X.WVF.txt                      | 1 | X.VDO is damaged from byte [0-9]+$             | cmp -s X.VDO ../base/CUT.VDO
 SAVE onto an empty file         | : >X.VDO                             | korvand frames X.WVF.txt                      | 0 |                                                | [ "$(korvand info X.VDO | sed -n 's/^frames: \([0-9]*\).*/\1/p')" = 1 ]
-LOAD past the end               |                                      | korvand frames B99.WVF.txt                    | 1 | ^B99.WVF.txt:3:3: B.VDO holds frames 0 to 9, not frame 99$ |
+LOAD past the end               |                                      | korvand frames B99.WVF.txt                    | 1 | ^B99.WVF.txt:3:3: error: B.VDO holds frames 0 to 9, not frame 99$ |
 LOAD past 16 bits               |                                      | korvand frames B65536.WVF.txt                 | 1 | B.VDO holds frames 0 to 9, not frame 65536$    |
 LOAD behind the damage          | mv CUT.VDO B.VDO                     | korvand frames B99.WVF.txt                    | 1 | holds frame 0 alone before its damage from byte [0-9]+, not frame 99$ |
-MOVE too far right              |                                      | korvand frames MOVE.WVF.txt                   | 1 | ^MOVE.WVF.txt:4:3: Move displacement too large$ |
+MOVE too far right              |                                      | korvand frames MOVE.WVF.txt                   | 1 | ^MOVE.WVF.txt:4:3: error: Move displacement too large$ |
 MOVE too far left               |                                      | korvand frames MOVEBACK.WVF.txt               | 1 | Move displacement too large$                   |
-CHART values the chart lacks    |                                      | korvand frames CHART.WVF.txt                  | 1 | ^CHART.WVF.txt:3:3: Chart values 0 to 63$      | cmp -s KORVAND.RGB ../base/KORVAND.RGB && korvand check KORVAND.RGB
+CHART values the chart lacks    |                                      | korvand frames CHART.WVF.txt                  | 1 | ^CHART.WVF.txt:3:3: error: Chart values 0 to 63$      | cmp -s KORVAND.RGB ../base/KORVAND.RGB && korvand check KORVAND.RGB
 # The delta after a key frame plays the picture it was saved from.
 delta after a key frame         |                                      | korvand frames DELTA.WVF.txt                  | 0 |                                                | korvand export M.VDO --frame 2 -o a.png -q && korvand frames THIRD.WVF.txt -o b.png -q && cmp -s a.png b.png
 # Key scripts: a directory or a FIFO is no script; a byte-order mark is no command; a snapshot
 # that cannot be written fails the run; a FIFO as the help does not hang F1.
-keys from a directory           |                                      | korvand --keys sub --snapshot snaps           | 2 | ^korvand: cannot read key script sub: is a directory$ |
-keys from a FIFO                | mkfifo fifo                          | timeout 20 "$korvand" --keys fifo --snapshot snaps | 2 | ^korvand: cannot read key script fifo: not a regular file$ |
+keys from a directory           |                                      | korvand --keys sub --snapshot snaps           | 2 | ^korvand: error: cannot read key script sub: is a directory$ |
+keys from a FIFO                | mkfifo fifo                          | timeout 20 "$korvand" --keys fifo --snapshot snaps | 2 | ^korvand: error: cannot read key script fifo: not a regular file$ |
 keys after a byte-order mark    |                                      | korvand --keys bom-keys --snapshot snaps      | 0 |                                                |
 a snapshot that cannot be made  |                                      | korvand --keys long-name-keys --snapshot snaps | 1 | ^korvand: 1 of 1 snapshots could not be written to snaps$ |
 every snapshot failing          | echo x >snaps                        | korvand --keys keys --snapshot snaps          | 2 | cannot make snapshot directory snaps           |
@@ -83,12 +83,12 @@ info as JSON                    | korvand config playback-speed 20 >/dev/null | 
 info of damage as JSON          | head -c 15000 B.VDO >C.VDO           | korvand info C.VDO --format json              | 1 | "frames": 1, .*"damage": "damaged from byte    |
 # --frames DIR replaces an earlier export's pictures only when asked, and then all of them;
 # GIF rates between hundredths of a second are told; /dev/null takes a dry run.
-frames over an earlier export   | korvand export B.VDO --frames fr -q  | korvand export B.VDO --frames fr              | 2 | ^korvand: fr holds 10 pictures of an earlier export \(frame0000.png to frame0009.png\): give --force | [ -e fr/frame0009.png ]
+frames over an earlier export   | korvand export B.VDO --frames fr -q  | korvand export B.VDO --frames fr              | 2 | ^korvand: error: fr holds 10 pictures of an earlier export \(frame0000.png to frame0009.png\): give --force | [ -e fr/frame0009.png ]
 frames --force                  | korvand export B.VDO --frames fr -q; touch fr/frame0012.png fr/notes.txt | korvand export B.VDO --frames fr --force -q | 0 | | [ ! -e fr/frame0012.png ] && [ -e fr/frame0009.png ] && [ -e fr/notes.txt ]
 GIF rate it cannot hold         |                                      | korvand export B.VDO -o b.gif --fps 30        | 0 | ^export: a GIF counts its frame delays in hundredths of a second: 30.0 frames/s \(--fps\) plays at 33.3 frames/s$ | [ -s b.gif ]
 GIF rate it holds               |                                      | korvand export B.VDO -o b.gif --fps 25 -q     | 0 | ^$                                             | [ -s b.gif ]
 export as a dry run             |                                      | korvand export B.VDO -o /dev/null             | 0 | 10 frames → /dev/null \(a dry run: nothing written\) | [ -c /dev/null ] && no_temporaries /dev
-dry run of a damaged video      | head -c 15000 B.VDO >C.VDO           | korvand export C.VDO -o /dev/null             | 1 | C.VDO: damaged from byte                       | [ -c /dev/null ]
+dry run of a damaged video      | head -c 15000 B.VDO >C.VDO           | korvand export C.VDO -o /dev/null             | 1 | ^C.VDO: error: damaged from byte                       | [ -c /dev/null ]
 display as a dry run            |                                      | korvand display BALL.WBJ -o /dev/null         | 0 |                                                | [ -c /dev/null ] && no_temporaries /dev
 frames as a dry run             |                                      | korvand frames THIRD.WVF.txt -o /dev/null -q  | 0 |                                                | [ -c /dev/null ] && no_temporaries /dev
 doc export as a dry run         |                                      | korvand doc export BALL.WBJ -o /dev/null      | 0 |                                                | [ -c /dev/null ]

@@ -44,9 +44,11 @@ has_ffmpeg() {
   command -v ffmpeg >/dev/null || return 77
 }
 
-# The pid's handlers for signal (a number) are in place.
+# The pid's handlers for signal (a number) are in place: korvand's, not those of the shell that
+# forked it and has not yet started it.
 catches() {
   local mask
+  [ "$(readlink "/proc/$1/exe")" = "$(readlink -f "$korvand")" ] || return 1
   mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
   [ -n "$mask" ] && (((16#$mask >> ($2 - 1)) & 1))
 }
@@ -122,10 +124,10 @@ SIGINT at once                  |                                          | sto
 SIGTERM ends an export at once  |                                          | stop TERM f/frame0001.png export BOUNCE.REF --frames f --scale 8 | 130 | export interrupted; [0-9]+ pictures written to f | [ ! -e f/frame0039.png ] && no_temporaries f
 # Every command counts the stopping signals from its first moment and exits 130; ffmpeg is
 # stopped with it and its temporary removed, the old output kept.
-SIGTERM stops ffmpeg            | has_ffmpeg && echo old >o.mp4            | stop TERM child export BOUNCE.REF -o o.mp4 | 130 | ^korvand: BOUNCE.REF: export interrupted; o.mp4 is left as it was$ | sleep 0.2; ! pgrep -f 'file:\.o\.mp4\.tmp' && no_temporaries && [ "$(cat o.mp4)" = old ]
+SIGTERM stops ffmpeg            | has_ffmpeg && echo old >o.mp4            | stop TERM child export BOUNCE.REF -o o.mp4 | 130 | ^BOUNCE.REF: error: export interrupted; o.mp4 is left as it was$ | sleep 0.2; ! pgrep -f 'file:\.o\.mp4\.tmp' && no_temporaries && [ "$(cat o.mp4)" = old ]
 SIGINT stops a WebM export      | has_ffmpeg                               | stop INT child export BOUNCE.REF -o o.webm | 130 | export interrupted                          | sleep 0.2; ! pgrep -f 'file:\.o\.webm\.tmp' && no_temporaries && [ ! -e o.webm ]
-SIGHUP stops a GIF export       |                                          | stop HUP start export LONG.VDO -o o.gif    | 130 | ^korvand: LONG.VDO: export interrupted; o.gif is left as it was$ | [ ! -e o.gif ] && no_temporaries
-SIGTERM at the start of info    |                                          | stop TERM start info LONG.VDO              | 130 | ^korvand: LONG.VDO: interrupted$            |
+SIGHUP stops a GIF export       |                                          | stop HUP start export LONG.VDO -o o.gif    | 130 | ^LONG.VDO: error: export interrupted; o.gif is left as it was$ | [ ! -e o.gif ] && no_temporaries
+SIGTERM at the start of info    |                                          | stop TERM start info LONG.VDO              | 130 | ^LONG.VDO: error: interrupted$            |
 SIGTERM stops frames            |                                          | stop TERM start frames LOOP.WVF.txt        | 130 | ^LOOP.WVF.txt: interrupted$                 |
 TABLE
 
