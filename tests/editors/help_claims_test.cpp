@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/video_frames.h"
 #include "colorchart/chart_editor.h"
 #include "documents/document_checks.h"
 #include "documents/documents.h"
@@ -195,14 +196,45 @@ const Claim claims[] = {
      [] { EXPECT_EQ(execution::fast_poll_interval, 4096); }},
     {"Up to 99 names: the 100th gives \"Global variable overflow\".",
      [] {
-       // AFTER, which tells the run's end, is a global too.
        Lines sets;
-       for (int k = 0; k < 98; ++k) sets.push_back("SET G" + std::to_string(k) + " = 1");
-       Lines more = sets;
-       more.push_back("SET G98 = 1");
-       more.push_back("SET G99 = 1");  // the 100th
-       expect_limit(sets, more, "Global variable overflow");
+       for (int k = 0; k < 99; ++k) sets.push_back("SET G" + std::to_string(k) + " = 1");
+       PartFixture within;
+       within.run(sets);
+       EXPECT_TRUE(within.channel.raised.empty()) << within.draw_state.line_message;
+       EXPECT_TRUE(within.has_global("G98"));
+       sets.push_back("SET G99 = 1");  // the 100th
+       EXPECT_EQ(run_part(sets).message, "Global variable overflow");
      }},
+    {"Global variable overflow a 100th global name: 99 at most",
+     [] {
+       Lines sets;
+       for (int k = 0; k < 100; ++k) sets.push_back("SET G" + std::to_string(k) + " = 1");
+       EXPECT_EQ(run_part(sets).message, "Global variable overflow");
+     }},
+    {"Too many nested for loops, ... while loops, ... calls, ... loops the tenth at once (the "
+     "eleventh WHILE in frame details)",
+     [] {
+       EXPECT_EQ(run_part(nested("FOR I = 1 TO 1", 10)).message, "Too many nested for loops");
+       EXPECT_EQ(run_part(nested("WHILE A < 1", 10)).message, "Too many nested while loops");
+       expect_nested_calls(10, "Too many nested calls");
+     }},
+    {"Position list overflow a 30th entry in one part's list (section G)",
+     [] {
+       EXPECT_EQ(run_part(repeated("SHIFT X, 1", 30)).message, "Position list overflow");
+       EXPECT_EQ(run_part(repeated("POLAR Y, 1, 1", 15)).message, "Position list overflow");
+     }},
+    {"Pixel position out of range PIXEL or DISTANCE outside 0-319, 0-199",
+     [] {
+       for (const char* line : {"PIXEL 320, 0 = 1", "PIXEL 0, 200 = 1", "PIXEL -1, 0 = 1",
+                                "DISTANCE 320, 0 = 1", "DISTANCE 0, -1 = 1"}) {
+         PartFixture part;
+         part.run({line});
+         EXPECT_EQ(part.channel.raised, std::vector<int>{25}) << line;
+         EXPECT_EQ(part.draw_state.run_message, "Pixel position out of range") << line;
+       }
+       EXPECT_TRUE(run_part({"PIXEL 319, 199 = 1", "DISTANCE 0, 0 = 1"}).finished);
+     }},
+
     {"Names of up to 12 letters and digits are global",
      [] { EXPECT_EQ(language::global_name_size, 13u); }},
     // Transformations.
@@ -375,7 +407,7 @@ TEST(HelpClaims, EachClaimStandsInTheHelpAndHoldsInTheProgram) {
 
 // Frame details nest as the help says, with their own message.
 class HelpClaimsOfFrameDetails : public framelang::testing::FrameRunTest {
- protected:
+ public:
   // depth blocks, each inside the one before, then a pixel that tells the run's end.
   bool runs_through(const std::string& opening, int depth) {
     Lines lines;
@@ -390,6 +422,13 @@ class HelpClaimsOfFrameDetails : public framelang::testing::FrameRunTest {
     run(lines);
     return pixel(0, 0) == 9;
   }
+  // A run of its own: nothing waiting from the one before.
+  void start(const Lines& lines) {
+    screen.fill(0);
+    channel.code.reset();
+    draw_state = {};
+    run(lines);
+  }
 };
 
 TEST_F(HelpClaimsOfFrameDetails, NestedLoops) {
@@ -402,6 +441,187 @@ TEST_F(HelpClaimsOfFrameDetails, NestedLoops) {
   EXPECT_TRUE(runs_through("FOR I = 1 TO 1", 9)) << "nine FOR loops, as everywhere";
   EXPECT_FALSE(runs_through("FOR I = 1 TO 1", 10));
   EXPECT_EQ(draw_state.run_message, framelang::too_many_loops);
+}
+
+// What the help says of frame details' statements, each a run and what it leaves.
+struct FrameClaim {
+  const char* text;
+  std::function<void(HelpClaimsOfFrameDetails&)> holds;
+};
+
+const FrameClaim frame_claims[] = {
+    {"no global variables, and TIME, INC and COUNT are 0.",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"PIXEL 0, 0 = TIME + INC + COUNT + 7"});
+       EXPECT_EQ(t.pixel(0, 0), 7);
+       t.start({"A = SPEED"});
+       EXPECT_EQ(t.draw_state.line_message, "Cannot use global variable");
+     }},
+    {"video files lie in the video directory, frames count from 0.",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"SCREEN 5", "SAVE \"FILM\"", "SCREEN 6", "SAVE \"FILM\"", "SCREEN 0",
+                "LOAD \"FILM\" FRAME 0", "A = PIXEL 9, 9", "LOAD \"FILM\" FRAME 1",
+                "B = PIXEL 9, 9", "PIXEL 0, 0 = A", "PIXEL 1, 0 = B"});
+       EXPECT_EQ(t.results(2), (std::vector<int>{5, 6}));
+       EXPECT_TRUE(fs::exists(t.directory / "FILM.VDO")) << "the video directory C:\\";
+       t.start({"LOAD \"FILM\" FRAME 2"});
+       EXPECT_NE(t.code(), 0) << "past the last frame";
+     }},
+    {"LOAD \"NAME\" FRAME n draws frame n of NAME.VDO OVERLAY \"NAME\" FRAME n the same, colour "
+     "0 letting the picture through",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"SCREEN 0", "PIXEL 5, 5 = 40", "SAVE \"SPOT\"", "SCREEN 9",
+                "OVERLAY \"SPOT\" FRAME 0", "A = PIXEL 5, 5", "B = PIXEL 6, 6",
+                "LOAD \"SPOT\" FRAME 0", "C = PIXEL 6, 6", "PIXEL 0, 0 = A", "PIXEL 1, 0 = B",
+                "PIXEL 2, 0 = C"});
+       EXPECT_EQ(t.results(3), (std::vector<int>{40, 9, 0}));
+     }},
+    {"SAVE \"NAME\" adds the screen to NAME.VDO as a key frame",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"SCREEN 5", "SAVE \"KEYS\"", "PIXEL 1, 1 = 6", "SAVE \"KEYS\""});
+       for (int n = 0; n < 2; ++n) {
+         video::testing::TestChannel channel;
+         const auto frame = video::read_video_frame(t.directory / "KEYS.VDO", n, channel);
+         ASSERT_TRUE(frame) << n;
+         EXPECT_TRUE(cli::is_key_frame(*frame)) << n;
+       }
+     }},
+    {"DELETE \"NAME\" deletes the file",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"SAVE \"GONE\""});
+       ASSERT_TRUE(fs::exists(t.directory / "GONE.VDO"));
+       t.start({"DELETE \"GONE\""});
+       EXPECT_FALSE(fs::exists(t.directory / "GONE.VDO"));
+     }},
+    {"CHANGE a TO b every pixel of colour a takes colour b",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"SCREEN 5", "PIXEL 1, 0 = 6", "CHANGE 5 TO 7"});
+       EXPECT_EQ(t.results(2), (std::vector<int>{7, 6}));
+       EXPECT_EQ(t.pixel(319, 199), 7);
+     }},
+    {"FILTER removes single stray pixels",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"SCREEN 40", "PIXEL 100, 100 = 200", "FILTER"});
+       EXPECT_EQ(t.pixel(100, 100), 40);
+     }},
+    {"FILTER g the same for colour group g only (0 to 20)",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"SCREEN 40", "PIXEL 100, 100 = 200", "PIXEL 50, 50 = 72", "FILTER 4"});
+       EXPECT_EQ(t.pixel(100, 100), 200) << "group 12 stays";
+       EXPECT_EQ(t.pixel(50, 50), 40) << "group 4 filtered";
+       t.start({"FILTER 0", "FILTER 20", "PIXEL 0, 0 = 3"});
+       EXPECT_EQ(t.pixel(0, 0), 3);
+       t.start({"FILTER 21"});
+       EXPECT_EQ(t.draw_state.run_message, framelang::filter_range);
+       EXPECT_EQ(framelang::filter_range, "Filter color 0 to 20");
+     }},
+    {"MOVE dx, dy moves the picture dx columns right and dy rows up as one run of pixels: what "
+     "leaves a row at one side comes in at the other side of the neighbouring row; what comes "
+     "in at the top or bottom is colour 0",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"SCREEN 9", "PIXEL 10, 10 = 40", "PIXEL 318, 50 = 41", "MOVE 5, 3"});
+       EXPECT_EQ(t.pixel(15, 13), 40);
+       EXPECT_EQ(t.pixel(10, 10), 9);
+       EXPECT_EQ(t.pixel(3, 52), 41) << "into the row below, moved up";
+       EXPECT_EQ(t.pixel(100, 0), 0) << "from below";
+       EXPECT_EQ(t.pixel(4, 2), 9) << "the bottom row's end, in at the start of the row above";
+       EXPECT_EQ(t.pixel(5, 2), 0);
+       t.start({"SCREEN 9", "MOVE -2, -1"});
+       EXPECT_EQ(t.pixel(317, 199), 0) << "from above";
+       EXPECT_EQ(t.pixel(318, 199), 9) << "the start of the top row, in at its end";
+     }},
+    {"PIXEL x, y = c screen pixel (x, y) takes colour c; x 0 to 319 from the left, y 0 to 199 "
+     "from the bottom (frame details too)",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"PIXEL 0, 0 = 5", "PIXEL 319, 199 = 6"});
+       EXPECT_EQ(t.screen[199 * 320], 5);
+       EXPECT_EQ(t.screen[319], 6);
+       for (const char* off : {"PIXEL 320, 0 = 1", "PIXEL 0, 200 = 1", "PIXEL -1, 0 = 1"}) {
+         t.start({off});
+         EXPECT_EQ(t.draw_state.run_message, "Pixel position out of range") << off;
+       }
+     }},
+    {"V = PIXEL x, y reads the colour of the screen pixel (x 0 to 319 from the left, y 0 to 199 "
+     "from the bottom).",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"PIXEL 3, 0 = 44", "PIXEL 0, 199 = 45", "A = PIXEL 3, 0", "B = PIXEL 0, 199",
+                "PIXEL 0, 0 = A", "PIXEL 1, 0 = B"});
+       EXPECT_EQ(t.results(2), (std::vector<int>{44, 45}));
+       EXPECT_EQ(t.screen[0], 45) << "the top left";
+     }},
+    {"SCREEN c the background colour (frame details too)",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"SCREEN 40"});
+       EXPECT_EQ(t.pixel(0, 0), 40);
+       EXPECT_EQ(t.pixel(319, 199), 40);
+     }},
+    {"CHART n = r, g, b colour n (16 to 255) takes red, green and blue (0 to 63); colours 0 to "
+     "15 stay",
+     [](HelpClaimsOfFrameDetails& t) {
+       const platform::Rgb6 basic = t.environment.chart[15];
+       t.start({"CHART 16 = 0, 63, 1", "CHART 255 = 63, 0, 2", "CHART 15 = 1, 2, 3"});
+       EXPECT_EQ(t.code(), 0);
+       EXPECT_EQ(t.environment.chart[16], (platform::Rgb6{0, 63, 1}));
+       EXPECT_EQ(t.environment.chart[255], (platform::Rgb6{63, 0, 2}));
+       EXPECT_EQ(t.environment.chart[15], basic);
+       t.start({"CHART 256 = 1, 2, 3"});
+       EXPECT_NE(t.code(), 0);
+     }},
+    {"CHART n TO R, G, B R, G, B receive the parts of colour n",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.environment.chart[20] = {7, 8, 9};
+       t.start({"CHART 20 TO R, G, B", "PIXEL 0, 0 = R * 100 + G * 10 + B"});
+       EXPECT_EQ(t.pixel(0, 0), 789 % 256);
+     }},
+    {"LOADCHART \"NAME\" takes the colour chart of NAME.VDO",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start(
+           {"CHART 20 = 1, 2, 3", "SAVE \"TINTS\"", "CHART 20 = 4, 5, 6", "LOADCHART \"TINTS\""});
+       EXPECT_EQ(t.environment.chart[20], (platform::Rgb6{1, 2, 3}));
+     }},
+    {"SAVECHART writes the chart to KORVAND.RGB, without asking",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.start({"CHART 20 = 1, 2, 3", "SAVECHART"});
+       EXPECT_EQ(t.code(), 0);
+       std::ifstream in(t.directory / "KORVAND.RGB", std::ios::binary);
+       const std::string bytes{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+       ASSERT_EQ(bytes.size(), 768u) << "256 x red, green, blue";
+       EXPECT_EQ(bytes.substr(60, 3), std::string("\x01\x02\x03"));
+     }},
+    {"COLORCHART V opens the colour chart editor (section A6); V receives the colour chosen there",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.hooks.edit_color_chart = [](environment::ColorChart&, render::Screen&) { return 37; };
+       t.start({"COLORCHART C", "PIXEL 0, 0 = C"});
+       EXPECT_EQ(t.pixel(0, 0), 37);
+     }},
+    {"Without a mouse: \"Mouse not detected\"",
+     [](HelpClaimsOfFrameDetails& t) {
+       t.hooks.paint_with_mouse = [](render::Screen&, framelang::MousePaint&) { return false; };
+       t.start({"MOUSE X, Y COLOR C"});
+       EXPECT_EQ(t.draw_state.run_message, "Mouse not detected");
+     }},
+    {"every display, compile and frame-details run starts with seed 1",
+     [](HelpClaimsOfFrameDetails& t) {
+       const auto seeded = [](int seed) {
+         runners::testing::FrameFixture f;
+         f.action({"RANDOMIZE " + std::to_string(seed), "SET PICK = INT(RND * 32768)"});
+         return f.global("PICK").value_or(-1.0f);
+       };
+       ASSERT_NE(seeded(1), seeded(2));
+       t.start({"PIXEL 0, 0 = INT(RND * 32768)"});
+       EXPECT_EQ(t.pixel(0, 0), seeded(1));
+     }},
+};
+
+TEST_F(HelpClaimsOfFrameDetails, Statements) {
+  const std::string help = help_words();
+  for (const FrameClaim& claim : frame_claims) {
+    SCOPED_TRACE(claim.text);
+    EXPECT_NE(help.find(claim.text), std::string::npos) << "the help no longer says it";
+    hooks = {};
+    claim.holds(*this);
+  }
 }
 
 // The keys of the main menu and the editors, as the help gives them.
