@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 #include "render/detail/arctangent.h"
 #include "render/detail/surroundings.h"
@@ -245,7 +247,16 @@ std::optional<float> camera_light_total(std::span<const LightTerm> terms, int pi
   const double sh = s.horizontal, sv = s.vertical;
   const double steepness = std::sqrt(sh * sh + sv * sv);
   const double cos_psi = steepness == 0.0 ? 1.0 : 1.0 / std::sqrt(1.0 + steepness * steepness);
-  const double beta = luster == 2 ? 2.0 * detail::polynomial_atan(steepness) : 0.0;
+  // The atan only when some highlight may reach this far.
+  double beta = 0.0;
+  if (luster == 2) {
+    for (const LightTerm& term : terms) {
+      if (!term.ambience && steepness <= term.highlight_reach) {
+        beta = 2.0 * detail::polynomial_atan(steepness);
+        break;
+      }
+    }
+  }
   float total = 0.0f;
   for (const LightTerm& term : terms) {
     if (term.ambience) {
@@ -253,7 +264,7 @@ std::optional<float> camera_light_total(std::span<const LightTerm> terms, int pi
       continue;
     }
     double c = cos_psi;
-    if (luster == 2) {
+    if (luster == 2 && steepness <= term.highlight_reach) {
       c = static_cast<float>(c + inverse_power(beta + 1.0, double{term.source.specular}));
     }
     total += term.value * static_cast<float>(c);
@@ -262,6 +273,13 @@ std::optional<float> camera_light_total(std::span<const LightTerm> terms, int pi
 }
 
 }  // namespace
+
+double highlight_reach(float specular) {
+  if (!(specular > 0.0f)) return std::numeric_limits<double>::infinity();
+  const double psi = (std::exp2(40.0 / specular) - 1.0) / 2.0;
+  if (!(psi < std::numbers::pi / 2)) return std::numeric_limits<double>::infinity();
+  return std::tan(psi);
+}
 
 float light_total(std::span<const LightTerm> terms, int pixel, int luster,
                   const RenderTarget& target, const PixelRays& rays) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -100,7 +101,15 @@ struct LightTerm {
   float value = 0.0f;  // the ambience, or the light's intensity
   LightSource source;
   float radial = 0.0f;
+  // For a light at the camera: the surface's steepness beyond which its highlight is below
+  // 2^-40 and can change no float total (highlight_reach); the highlight is worked out always
+  // when left infinite.
+  double highlight_reach = std::numeric_limits<double>::infinity();
 };
+
+// The steepness tan psi beyond which 1 / (2 psi + 1)^specular < 2^-40; infinite when the
+// highlight is larger than that even at a right angle.
+double highlight_reach(float specular);
 
 // The total of the terms at one pixel, summed in float in their order as the light details
 // would sum them.

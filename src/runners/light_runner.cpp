@@ -47,7 +47,10 @@ bool at_least_zero(LightRun& run, float value, std::string_view message) {
 }
 
 void add_light(LightRun& run, PixelLight& light, const render::LightSource& source) {
-  if (light.terms) light.terms->push_back({false, light.intensity, source, light.radial});
+  if (light.terms) {
+    light.terms->push_back(
+        {false, light.intensity, source, light.radial, render::highlight_reach(source.specular)});
+  }
   if (!light.surface)
     light.surface = render::surface_frame(light.pixel, run.frame.target, run.rays);
   light.total += light.intensity *
