@@ -272,6 +272,51 @@ const Claim claims[] = {
        if (!language::has_point_mode) return;
        EXPECT_EQ(run_part({"MODE 0", "WIRE"}).message, "Mode zero wire frame");
      }},
+    // Files.
+    {"KORVAND.CFG the settings, directories and the 16 text colours, 192 bytes, in the start "
+     "directory KORVAND.RGB the system colour chart: 256 x red, green, blue, 768 bytes of 0 to "
+     "63",
+     [] {
+       EXPECT_EQ(environment::default_configuration().size(), 192u);
+       const auto chart = environment::default_color_chart();
+       ASSERT_EQ(chart.size(), 768u);
+       EXPECT_TRUE(std::all_of(chart.begin(), chart.end(), [](auto byte) { return byte <= 63; }));
+     }},
+    {"A name is 1 to 8 letters or digits, optionally \".\" and 3 more: \"Data file not found\", "
+     "\"Data write error\", \"File name 8 character maximum\", \"File extension 3 characters\", "
+     "\"File name syntax error\".",
+     [] {
+       const std::pair<const char*, const char*> names[] = {
+           {"NOSUCH", "Data file not found"},
+           {"NOSUCH.DAT", "Data file not found"},
+           {"ABCDEFGHI", "File name 8 character maximum"},
+           {"A.DATA", "File extension 3 characters"},
+           {"A-B", "File name syntax error"},
+           {"", "File name 8 character maximum"},
+       };
+       for (const auto& [name, message] : names) {
+         const PartResult read = run_part({std::string("READ \"") + name + "\" FLOAT B[3]"});
+         EXPECT_FALSE(read.finished) << name;
+         EXPECT_EQ(read.message, message) << name;
+       }
+     }},
+    // Surfaces.
+    {"POLYGON x, y, z : x, y, z : ... a filled polygon of 2 to 16 corners, each of exactly three "
+     "coordinates",
+     [] {
+       const auto correct = [](std::string line) {
+         return language::check_object_part_line(line).errors == 0;
+       };
+       std::string sixteen = "POLYGON 0, 0, 0";
+       for (int k = 1; k < 16; ++k) sixteen += " : " + std::to_string(k) + ", 1, 0";
+       EXPECT_TRUE(correct(sixteen));
+       EXPECT_TRUE(run_part({sixteen}).finished);
+       EXPECT_TRUE(correct("POLYGON 0, 0, 0 : 1, 1, 0"));
+       EXPECT_FALSE(correct(sixteen + " : 17, 1, 0"));
+       EXPECT_FALSE(correct("POLYGON 0, 0, 0"));
+       EXPECT_FALSE(correct("POLYGON 0, 0, 0 : 1, 1"));
+       EXPECT_FALSE(correct("POLYGON 0, 0, 0 : 1, 1, 0, 2"));
+     }},
     // The screens.
     {"Up to 30 entries.",
      [] {
@@ -656,6 +701,44 @@ TEST_F(HelpClaimsOfTheScreens, MainMenuKeys) {
   ASSERT_FALSE(row.screens.empty());
   EXPECT_EQ(row.screens.back().cells(48, 2, 8), "F1-Help");
   EXPECT_EQ(row.screens.back().attribute(4, 48), 0x0F) << "F1 lit on the function-key row";
+}
+
+// The questions' keys, and the settings that skip them.
+TEST_F(HelpClaimsOfTheScreens, QuestionsTakeTheirAnswerFromOneKey) {
+  const std::string help = help_words();
+  for (const char* claim :
+       {"a question takes its answer from that key: Y (or Enter when leaving or loading) is yes.",
+        "Saving takes every key but N and Esc as yes.",
+        "The settings \"Prompt on save\" and \"Prompt on exit\" set to N skip these questions."}) {
+    EXPECT_NE(help.find(claim), std::string::npos) << claim;
+  }
+  const fs::path saved = work / "NEW.WBJ";
+  const auto save_answered = [&](const std::string& answer) {
+    fs::remove(saved);
+    const korvand::testing::EditorRun shown =
+        run(run_object_editor, "type new\nkey enter\nkey f2\n" + answer);
+    EXPECT_TRUE(shown.showed("Save NEW ? (Y/N)")) << answer;
+    return fs::exists(saved);
+  };
+  EXPECT_TRUE(save_answered("type y\n"));
+  EXPECT_TRUE(save_answered("type x\n"));
+  EXPECT_TRUE(save_answered("key enter\n"));
+  EXPECT_FALSE(save_answered("type n\n"));
+  EXPECT_FALSE(save_answered("key esc\n"));
+
+  EXPECT_TRUE(menu("key esc\ntype y\n").left);
+  EXPECT_TRUE(menu("key esc\nkey enter\n").left) << "Enter when leaving";
+  EXPECT_FALSE(menu("key esc\ntype x\n").left);
+
+  environment::set_setting(environment, environment::Setting::prompt_on_save, "N");
+  environment::set_setting(environment, environment::Setting::prompt_on_exit, "N");
+  fs::remove(saved);
+  const korvand::testing::EditorRun quiet = run(run_object_editor, "type new\nkey enter\nkey f2\n");
+  EXPECT_FALSE(quiet.showed("Save NEW ? (Y/N)"));
+  EXPECT_TRUE(fs::exists(saved));
+  const korvand::testing::EditorRun leaving = menu("key esc\n");
+  EXPECT_TRUE(leaving.left);
+  EXPECT_FALSE(leaving.showed("Exit KORVAND 3D ? (Y/N)"));
 }
 
 // Each editor's function keys, as the help lists them, on its key row.
