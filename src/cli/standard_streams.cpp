@@ -1,9 +1,14 @@
 #include "cli/standard_streams.h"
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
+
+#include "cli/interrupt.h"
 
 namespace korvand::cli {
 
@@ -18,13 +23,22 @@ bool is_null_device(const std::string& name) {
 std::optional<std::vector<std::uint8_t>> read_standard_input(std::size_t max_bytes) {
   std::vector<std::uint8_t> bytes;
   std::vector<std::uint8_t> chunk(1 << 16);
+  // Reads go on after a signal's handler: waiting in poll, a little at a time, lets a stopping
+  // signal end a wait for input that never comes (a pipe left open).
+  constexpr int wait_ms = 100;
   for (;;) {
-    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), stdin);
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    if (interrupt_count() > 0) return std::nullopt;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&input, 1, wait_ms);
+    if (ready < 0 && errno != EINTR) return std::nullopt;
+    if (ready <= 0) continue;
+    const ssize_t got = ::read(STDIN_FILENO, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
     if (bytes.size() > max_bytes) return std::nullopt;
-    if (got < chunk.size()) break;
   }
-  if (std::ferror(stdin) != 0) return std::nullopt;
   return bytes;
 }
 

@@ -24,7 +24,8 @@ bool is_null_device(const std::string& name);
 // What messages call a text read from standard input.
 inline constexpr std::string_view standard_input_name = "<stdin>";
 
-// All of standard input, up to max_bytes; none when it cannot be read or holds more.
+// All of standard input, up to max_bytes; none when it cannot be read or holds more, or when a
+// stopping signal comes while it waits.
 std::optional<std::vector<std::uint8_t>> read_standard_input(std::size_t max_bytes);
 
 // The picture as PNG into the file, or onto standard output for "-" (main checks that it was

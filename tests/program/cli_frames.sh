@@ -103,4 +103,23 @@ an object that is a directory   | mkdir D; cp BOUNCE.WNM TILES.WBJ D; mkdir D/BA
 ffmpeg without PATH             | has_ffmpeg                           | env -i "$korvand" export B.VDO -o b.mp4 -q | 0 |                                                | [ -s b.mp4 ]
 TABLE
 
+# A command waiting for standard input that never comes (a pipe left open) still stops at a
+# signal, with 130.
+cd "$work" && rm -rf case && cp -a "$base" case && cd case || exit 1
+exec 3< <(exec sleep 30 2>/dev/null)
+writer=$!
+"$korvand" check - <&3 >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 400); do
+  [ "$(readlink "/proc/$pid/exe")" = "$(readlink -f "$korvand")" ] && break
+  sleep 0.005
+done
+sleep 0.2
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+exec 3<&-
+kill "$writer" 2>/dev/null
+[ "$status" = 130 ] || fail "check - on an open pipe, SIGTERM: status $status, wanted 130"
+
 finish
