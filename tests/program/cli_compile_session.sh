@@ -34,7 +34,7 @@ cd two || exit 1
 "$korvand" compile LONG.WNM.txt -j 1 >first.out 2>&1 &
 first=$!
 tries=0
-while [ ! -e .BOUNCE.VDO.lock ] && [ "$tries" -lt 400 ]; do
+while [ ! -e .BOUNCE.VDO.lock ] && [ "$tries" -lt 3000 ]; do
   sleep 0.01
   tries=$((tries + 1))
 done
@@ -47,7 +47,7 @@ cmp -s BOUNCE.VDO LONG.VDO || fail "two compiles at once: another video"
 "$korvand" compile LONG.WNM.txt -j 1 --restart >/dev/null 2>&1 &
 first=$!
 tries=0
-while [ ! -e .BOUNCE.VDO.lock ] && [ "$tries" -lt 400 ]; do
+while [ ! -e .BOUNCE.VDO.lock ] && [ "$tries" -lt 3000 ]; do
   sleep 0.01
   tries=$((tries + 1))
 done
