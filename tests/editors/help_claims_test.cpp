@@ -531,6 +531,44 @@ const FrameClaim frame_claims[] = {
          EXPECT_TRUE(cli::is_key_frame(*frame)) << n;
        }
      }},
+    {"SAVE \"NAME\" DELTA adds it as a delta frame (only the changes to the file's last frame; a "
+     "first one is a key frame)",
+     [](HelpClaimsOfFrameDetails& t) {
+       // The last frame in the file is a key frame saved between two deltas.
+       t.start({"SCREEN 20", "SAVE \"MIX\" DELTA", "SCREEN 30", "SAVE \"MIX\"", "SCREEN 20",
+                "PIXEL 5, 5 = 40", "SAVE \"MIX\" DELTA", "PIXEL 6, 6 = 41", "SAVE \"MIX\" DELTA"});
+       ASSERT_EQ(t.code(), 0);
+       const fs::path path = t.directory / "MIX.VDO";
+       std::vector<std::uint8_t> kinds, backgrounds;
+       std::vector<std::size_t> sizes;
+       for (int n = 0; n < 4; ++n) {
+         video::testing::TestChannel channel;
+         const auto frame = video::read_video_frame(path, n, channel);
+         ASSERT_TRUE(frame) << n;
+         kinds.push_back(cli::is_key_frame(*frame) ? 'K' : 'D');
+         sizes.push_back(frame->size());
+       }
+       EXPECT_EQ(kinds.front(), 'K') << "the first";
+       EXPECT_EQ(kinds.back(), 'D');
+       EXPECT_LT(sizes.back(), sizes[1]) << "one pixel's change takes less than the picture";
+       cli::VideoSummary summary;
+       std::string error;
+       std::vector<render::Screen> played;
+       ASSERT_TRUE(cli::read_video_pictures(
+           path, summary,
+           [&](int, const render::Screen& picture) {
+             played.push_back(picture);
+             return true;
+           },
+           error))
+           << error;
+       ASSERT_EQ(played.size(), 4u);
+       for (const std::size_t n : {0u, 2u, 3u}) backgrounds.push_back(played[n][100]);
+       EXPECT_EQ(backgrounds, (std::vector<std::uint8_t>{20, 20, 20}));
+       EXPECT_EQ(played[1][100], 30);
+       EXPECT_EQ(played[3][(199 - 6) * 320 + 6], 41);
+       EXPECT_EQ(played[3][(199 - 5) * 320 + 5], 40);
+     }},
     {"DELETE \"NAME\" deletes the file",
      [](HelpClaimsOfFrameDetails& t) {
        t.start({"SAVE \"GONE\""});
@@ -611,6 +649,9 @@ const FrameClaim frame_claims[] = {
        EXPECT_EQ(t.environment.chart[15], basic);
        t.start({"CHART 256 = 1, 2, 3"});
        EXPECT_NE(t.code(), 0);
+       t.start({"CHART 17 = 64, 0, 0"});
+       EXPECT_EQ(t.draw_state.run_message, framelang::chart_value_range);
+       EXPECT_EQ(framelang::chart_value_range, "Chart values 0 to 63");
      }},
     {"CHART n TO R, G, B R, G, B receive the parts of colour n",
      [](HelpClaimsOfFrameDetails& t) {
