@@ -19,6 +19,7 @@
 #include "cli/commands.h"
 #include "cli/document_input.h"
 #include "cli/document_places.h"
+#include "cli/faults.h"
 #include "cli/file_checks.h"
 #include "cli/run_messages.h"
 #include "documents/document_checks.h"
@@ -193,12 +194,16 @@ std::string settled_message(const Compile& compile, const runners::Settled& sett
   const std::string damage = video + ": damaged from byte " + std::to_string(settled.damaged_from) +
                              " (after " + frames_text(static_cast<std::uint64_t>(settled.frames)) +
                              ")";
-  if (settled.cut_damage)
-    std::cerr << damage << ": cut back to " << frames_text(settled.frames) << "\n";
+  if (settled.cut_damage) {
+    std::cerr << warning_text(video, damage.substr(video.size() + 2) + ": cut back to " +
+                                         frames_text(settled.frames))
+              << "\n";
+  }
   if (settled.cut_frame >= 0) {
-    std::cerr << video << ": frame " << settled.cut_frame
-              << " was written after the last compile state; cut back to "
-              << frames_text(static_cast<std::uint64_t>(settled.cut_frame)) << "\n";
+    std::cerr << warning_text(video, "frame " + std::to_string(settled.cut_frame) +
+                                         " was written after the last compile state; cut back to " +
+                                         frames_text(static_cast<std::uint64_t>(settled.cut_frame)))
+              << "\n";
   }
   const std::string remedy = ": " + video + " cannot be continued; --restart compiles it anew, " +
                              "--append adds all frames after its " +

@@ -54,7 +54,7 @@ help says where the state is      |                                           | 
 no state                          | half; rm BOUNCE.VAR                       | korvand compile BOUNCE.WNM --continue     | 1 | ^korvand: error: BOUNCE.VAR is missing: BOUNCE.VDO cannot be continued; --restart | cmp -s BOUNCE.VDO HALF.VDO
 another video's state             | half; korvand compile SPIN.WNM >/dev/null; cp SPIN.VAR BOUNCE.VAR | korvand compile BOUNCE.WNM --continue | 1 | BOUNCE.VAR belongs to the video SPIN | cmp -s BOUNCE.VDO HALF.VDO
 a state ahead of the video        | half; head -c 13000 HALF.VDO >BOUNCE.VDO  | korvand compile BOUNCE.WNM --continue     | 1 | BOUNCE.VAR describes 2 frames of [0-9]+ bytes, but the video holds 1 frame | [ "$(frames_in BOUNCE.VDO)" = 1 ]
-one frame past the state          | half; cp THREE.VDO BOUNCE.VDO             | korvand compile BOUNCE.WNM --continue     | 0 | ^BOUNCE.VDO: frame 2 was written after the last compile state; cut back to 2 frames$ | same
+one frame past the state          | half; cp THREE.VDO BOUNCE.VDO             | korvand compile BOUNCE.WNM --continue     | 0 | ^BOUNCE.VDO: warning: frame 2 was written after the last compile state; cut back to 2 frames$ | same
 frames past the state kept        | half; cp FULL.VDO BOUNCE.VDO              | korvand compile BOUNCE.WNM --continue     | 1 | BOUNCE.VDO holds 2 frames more than BOUNCE.VAR describes | same
 not a state                       | half; echo x >BOUNCE.VAR                  | korvand compile BOUNCE.WNM --continue     | 1 | BOUNCE.VAR is not a compile state |
 # A video that ends inside a frame: cut back to its whole frames where an answer allows it.
