@@ -159,6 +159,7 @@ int run_doc_import(const DocOptions& options) {
   } else if (!options.quiet) {
     report_import_faults(source, false);
   }
+  if (is_null_device(options.output)) return exit_success;  // a dry run: the text reads
   const fs::path output =
       options.output.empty() ? imported_path(options.input, kind) : fs::path(options.output);
   const auto output_kind = documents::document_kind(output);

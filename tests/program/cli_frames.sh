@@ -92,6 +92,7 @@ dry run of a damaged video      | head -c 15000 B.VDO >C.VDO           | korvand
 display as a dry run            |                                      | korvand display BALL.WBJ -o /dev/null         | 0 |                                                | [ -c /dev/null ] && no_temporaries /dev
 frames as a dry run             |                                      | korvand frames THIRD.WVF.txt -o /dev/null -q  | 0 |                                                | [ -c /dev/null ] && no_temporaries /dev
 doc export as a dry run         |                                      | korvand doc export BALL.WBJ -o /dev/null      | 0 |                                                | [ -c /dev/null ]
+doc import as a dry run         | korvand doc export BALL.WBJ -o B.txt | korvand doc import B.txt -o /dev/null -q      | 0 |                                                | [ -c /dev/null ] && [ ! -e B.WBJ ]
 compile into /dev/null          |                                      | korvand compile BOUNCE.WNM -o /dev/null       | 2 | -o takes NAME.VDO                              | [ -c /dev/null ]
 # The smaller ones.
 compile onto a FIFO             | mkfifo F.VDO                         | timeout 20 "$korvand" compile BOUNCE.WNM -o F.VDO | 2 | not a regular file \(a FIFO\)          | [ -p F.VDO ]
