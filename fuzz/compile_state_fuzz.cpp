@@ -81,7 +81,8 @@ void fuzz_state(std::span<const std::uint8_t> bytes) {
   Channel channel;
   runners::load_compile_state(globals, name, work_directory(), channel);
   if (bytes.size() < runners::compile_state_size || !same_name) {
-    check(channel.code == runners::compile_code::cannot_continue && same_globals(globals, before));
+    check(channel.code == korvand::platform::error_code::cannot_continue &&
+          same_globals(globals, before));
     return;
   }
   check(!channel.code);
@@ -104,10 +105,10 @@ void fuzz_object(std::span<const std::uint8_t> bytes) {
   Channel channel;
   const std::optional<runners::RunObject> object =
       runners::load_compile_object("FUZZ", work_directory(), channel);
-  check(object.has_value() != (channel.code == runners::compile_code::out_of_memory));
+  check(object.has_value() != (channel.code == korvand::platform::error_code::out_of_memory));
   if (object) {
     check(object->name == "FUZZ.WBJ");
-    check(!channel.code || channel.code == runners::compile_code::object_syntax_error);
+    check(!channel.code || channel.code == korvand::platform::error_code::object_syntax_error);
   }
 
   documents::ObjectDocument document;

@@ -111,7 +111,8 @@ void fuzz_file(std::span<const std::uint8_t> bytes) {
   for (int n = 0; n <= std::min(readable, 8); ++n) {
     Channel channel;
     const auto frame = video::read_video_frame(path, n, channel);
-    if (count >= 0 && n == readable) check(!frame && channel.code == video::pending::frame_error);
+    if (count >= 0 && n == readable)
+      check(!frame && channel.code == korvand::platform::error_code::frame_error);
     if (frame) {
       check(!channel.code && video::frame_is_sound(*frame));
       sizes += frame->size();

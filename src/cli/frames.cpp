@@ -91,23 +91,23 @@ bool lines_correct(const Places& places, const documents::DetailText& lines) {
 
 // In code page 437, as the program's messages are.
 std::string code_text(int code, const language::DrawState& state) {
+  namespace error_code = platform::error_code;
   switch (code) {
-    case 18:
+    case error_code::math_error:
       return std::string(math_range_message);
-    case 19:
-    case 21:
-      return "out of memory";
-    case 20:
-      return "file not found";
-    case 22:
-      return "video frame error";
-    case framelang::frame_code::statement_error:
+    case error_code::no_memory:  // the screen calls it an interrupt; here it is said as it is
+    case error_code::out_of_memory:
+      return code_words(error_code::out_of_memory);
+    case error_code::file_not_found:
+    case error_code::frame_error:
+      return code_words(code);
+    case error_code::statement_error:
       if (state.run_message == framelang::frame_details_error) return state.line_message;
       return state.run_message + (state.line_message.empty() ? "" : ": " + state.line_message);
-    case framelang::frame_code::run_error:
+    case error_code::run_error:
       return state.run_message;
-    default:
-      return "user interrupt";
+    default:  // the user's key, or a code frame details never raise
+      return code_words(error_code::user_break);
   }
 }
 
@@ -119,7 +119,7 @@ std::string break_message(int code, const language::DrawState& state, const std:
   const bool at_line = line >= 0 && static_cast<std::size_t>(line) < lines.size();
   const Fault place =
       at_line ? places.at(static_cast<std::size_t>(line), 0, lines) : fault_in(file);
-  if (code == 22 && !reason.empty()) return told(place, reason);
+  if (code == platform::error_code::frame_error && !reason.empty()) return told(place, reason);
   const std::string message = platform::cp437_to_utf8(code_text(code, state));
   return told(place, reason.empty() ? message : message + " (" + reason + ")");
 }

@@ -1,5 +1,6 @@
 #include "cli/run_messages.h"
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "cli/faults.h"
 #include "documents/document_files.h"
 #include "platform/cp437.h"
+#include "platform/error_codes.h"
 #include "runners/runners.h"
 
 namespace korvand::cli {
@@ -153,16 +155,23 @@ std::string with_reason(const std::string& document, std::string_view what,
 
 }  // namespace
 
+std::string code_words(int code) {
+  std::string text(platform::error_entry(code).text);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 std::string run_error_message(int code, const language::DrawState& state, const RunPlace& place) {
+  namespace error_code = platform::error_code;
   const std::string document = document_name(place);
   switch (code) {
-    case 16:
+    case error_code::cannot_continue:
       return error_text(document,
-                        "cannot be continued: korvand.var is missing or belongs to another video");
-    case 18:
+                        code_words(code) + ": korvand.var is missing or belongs to another video");
+    case error_code::math_error:
       return in_line(state, place, math_range_message);
-    case 20:
-      if (place.object_name.empty()) return error_text(document, "file not found");
+    case error_code::file_not_found:
+      if (place.object_name.empty()) return error_text(document, code_words(code));
       if (std::error_code ec; std::filesystem::is_directory(
               place.document.parent_path() / (place.object_name + ".WBJ"), ec)) {
         return error_text(document, platform::cp437_to_utf8(place.object_name) + ".WBJ beside " +
@@ -172,31 +181,32 @@ std::string run_error_message(int code, const language::DrawState& state, const 
       return error_text(document, platform::cp437_to_utf8(place.object_name) +
                                       ".WBJ not found beside " +
                                       place.document.filename().string());
-    case 21: {  // the reason names a cut object file ("PATH: reason"): the compile's, never the
-                // system's
-      if (place.reason.empty()) return error_text(document, "out of memory");
+    case error_code::out_of_memory: {  // the reason names a cut object file ("PATH: reason"): the
+                                       // compile's, never the
+                                       // system's
+      if (place.reason.empty()) return error_text(document, code_words(code));
       const std::size_t colon = place.reason.find(": ");
       if (colon == std::string::npos) return error_text(document, place.reason);
       return error_text(place.reason.substr(0, colon), place.reason.substr(colon + 2));
     }
-    case 22:
-      return with_reason(document, "video frame error", place.reason);
-    case 23:
+    case error_code::frame_error:
+      return with_reason(document, code_words(code), place.reason);
+    case error_code::evaluation_error:
       return in_line(state, place,
-                     state.line_message.empty() ? "mathematical error" : state.line_message);
-    case 24:
+                     state.line_message.empty() ? code_words(code) : state.line_message);
+    case error_code::statement_error:
       return in_line(state, place, state.line_message);
-    case 25:
+    case error_code::run_error:
       return in_line(state, place, state.run_message);
-    case 26:
-      if (place.object_name.empty()) return error_text(document, "syntax error in object details");
+    case error_code::object_syntax_error:
+      if (place.object_name.empty()) return error_text(document, code_words(code));
       return error_text(platform::cp437_to_utf8(place.object_name) + ".WBJ",
-                        "syntax error in object details (read by " + document + ")");
-    case 28:
-      return in_line(state, place, with_detail("string error", state.line_message)) +
+                        code_words(code) + " (read by " + document + ")");
+    case error_code::string_error:
+      return in_line(state, place, with_detail(code_words(code), state.line_message)) +
              (place.reason.empty() ? "" : " (" + place.reason + ")");
     default:
-      return error_text(document, "user interrupt");
+      return error_text(document, code_words(code));
   }
 }
 

@@ -31,6 +31,9 @@ struct RunPlace {
 inline constexpr std::string_view math_range_message =
     "mathematical error: a result out of range (an overflow, or not a number)";
 
+// A code's report text as a command line's message words it, after a colon: in lower case.
+std::string code_words(int code);
+
 std::string run_error_message(int code, const language::DrawState& state, const RunPlace& place);
 // A run stopped by Ctrl-C: where it was, when that is known.
 std::string run_interrupt_message(const language::DrawState& state, const RunPlace& place);

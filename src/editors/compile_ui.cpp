@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::uint8_t box_attribute = textui::attr::message;  // 0x1E
 constexpr int level = 1;
-constexpr int escape = 27;
 
 void compact(documents::DetailText& lines) {
   for (std::string& line : lines) line.shrink_to_fit();
@@ -71,10 +70,10 @@ std::optional<runners::ExistingVideo> ask_existing_video(textui::Console& consol
   const int remove = textui::ask_key(console, "Delete " + name + " video file ? (Y/N)",
                                      textui::attr::error, level);
   if (is_yes(remove)) return runners::ExistingVideo::replace;
-  if (remove == escape) return std::nullopt;
+  if (remove == textui::key::esc) return std::nullopt;
   const int resume =
       textui::ask_key(console, "Continue previous compile ? (Y/N)", box_attribute, level);
-  if (resume == escape) return std::nullopt;
+  if (resume == textui::key::esc) return std::nullopt;
   return is_no(resume) ? runners::ExistingVideo::append : runners::ExistingVideo::continue_compile;
 }
 

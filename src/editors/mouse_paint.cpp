@@ -12,7 +12,6 @@ constexpr int arm_length = 3;
 constexpr int arm_pixels = 4 * arm_length;
 constexpr int wait_slice_ms = 50;
 constexpr int first_function_scan = 58;  // an extended key ends the painting as scan - 58
-constexpr int esc = 27;
 
 // The pointer: a cross of one-pixel lines with an open centre, the hot spot, drawn as the inverse
 // of what it covers; what lay under it comes back when it is hidden.
@@ -138,7 +137,7 @@ bool paint_with_mouse(textui::Console& console, render::Screen& screen,
     }
   }
   hide(pointer, screen);
-  if (code == esc) machine.raise(esc);
+  if (code == textui::key::esc) machine.raise(platform::error_code::user_break);
   paint.x = pointer.column();
   paint.y = paint_vertical_limit - pointer.row();
   return true;

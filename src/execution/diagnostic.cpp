@@ -59,7 +59,7 @@ void wait_for_answer(DiagnosticState& state, platform::BreakChannel& channel) {
     state.suppressed = true;
   } else if (key == esc_key) {
     while (channel.key_waiting()) channel.wait_key();
-    channel.raise(diagnostic_break);
+    channel.raise(platform::error_code::user_break);
   }
 }
 

@@ -30,8 +30,6 @@ enum class DiagnosticKind : std::uint8_t {
   screen_size = 3
 };
 
-inline constexpr int diagnostic_break = 27;  // the code Esc raises
-
 // Where the overlay appears and whom it asks. The screen is the one shown while waiting.
 struct DiagnosticScene {
   render::Screen& screen;

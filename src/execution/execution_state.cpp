@@ -6,11 +6,6 @@
 #include <new>
 
 namespace korvand::execution {
-namespace {
-
-constexpr int out_of_memory = 21;
-
-}  // namespace
 
 std::unique_ptr<ExecutionState> create_execution_state(const language::DrawState& draw_state,
                                                        language::AnimationGlobals* globals,
@@ -18,7 +13,7 @@ std::unique_ptr<ExecutionState> create_execution_state(const language::DrawState
                                                        float scale_y) {
   std::unique_ptr<ExecutionState> state(new (std::nothrow) ExecutionState);
   if (!state) {
-    run.channel.raise(out_of_memory);
+    run.channel.raise(platform::error_code::out_of_memory);
     return state;
   }
   state->c0 = language::create_variable_set(globals, run);

@@ -7,9 +7,7 @@
 namespace korvand::execution {
 namespace {
 
-constexpr int evaluation_error = 23;
-constexpr int statement_error = 24;
-constexpr int string_error = 28;
+namespace error_code = platform::error_code;
 
 void raise(language::VariableSet& c0, int code) {
   if (c0.run != nullptr) c0.run->channel.raise(code);
@@ -20,7 +18,7 @@ bool statement_failed(language::DrawState& draw_state, language::VariableSet& c0
                       std::string_view message) {
   draw_state.line_message = message;
   language::count_error(c0, message);
-  raise(c0, statement_error);
+  raise(c0, error_code::statement_error);
   return true;
 }
 
@@ -64,12 +62,12 @@ bool validate_after_statement(language::DrawState& draw_state, language::Variabl
                               const WhileStack& whiles, const ForStack& fors) {
   if (c0.errors != 0) {
     draw_state.line_message = c0.message.view();
-    raise(c0, evaluation_error);
+    raise(c0, error_code::evaluation_error);
     return true;
   }
   if (c0.string_errors != 0) {
     draw_state.line_message = c0.message.view();
-    raise(c0, string_error);
+    raise(c0, error_code::string_error);
     return true;
   }
   std::string_view fault = nesting_fault(positions, calls, whiles, fors);

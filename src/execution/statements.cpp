@@ -26,8 +26,6 @@ namespace {
 namespace keyword = language::keyword;
 using language::LineRef;
 
-constexpr int pixel_out_of_range = 25;
-
 float value_at(PartRun& run, int line, std::size_t index) {
   return Operands(run.line(line), run.state.c0, index).number();
 }
@@ -57,7 +55,7 @@ void distance(PartRun& run, int line) {
   if (run.state.c0.errors != 0) return;
   if (!(x >= 0.0 && x < render::screen_width && y >= 0.0 && y < render::screen_height)) {
     run.draw_state().run_message = "Pixel position out of range";
-    run.channel().raise(pixel_out_of_range);
+    run.channel().raise(platform::error_code::run_error);
     return;
   }
   operands.pass();  // =

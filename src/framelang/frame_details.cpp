@@ -45,7 +45,7 @@ execution::BlockControl blocks(FrameRun& run) {
 void for_line(FrameRun& run, int index) {
   blocks(run).enter_for(run.line(index).ref(), index, run.set);
   if (run.fors.depth >= execution::max_nesting) {
-    detail::stop_with(run, frame_code::run_error, too_many_loops);
+    detail::stop_with(run, platform::error_code::run_error, too_many_loops);
   }
 }
 
@@ -55,7 +55,7 @@ void while_line(FrameRun& run, int index) {
   const execution::BlockEntry entry =
       blocks(run).enter_while(run.line(index).ref(), index, run.set);
   if (entry.next >= 0) run.walk.jump(entry.next);
-  if (entry.refused) detail::stop_with(run, frame_code::run_error, too_many_loops);
+  if (entry.refused) detail::stop_with(run, platform::error_code::run_error, too_many_loops);
 }
 
 // CALL label: on to the LABEL line, back to the next line after its block. The depth is
@@ -204,12 +204,12 @@ bool statement_passed(FrameRun& run, unsigned statements) {
   language::DrawState& d = run.inputs.draw_state;
   if (run.set.errors != 0 || run.set.string_errors != 0) {
     d.line_message = std::string(run.set.message.view());
-    detail::stop_with(run, frame_code::statement_error,
+    detail::stop_with(run, platform::error_code::statement_error,
                       run.set.errors != 0 ? maths_error : string_error);
     return false;
   }
   if (run.calls.depth >= execution::max_nesting) {
-    detail::stop_with(run, frame_code::run_error, too_many_calls);
+    detail::stop_with(run, platform::error_code::run_error, too_many_calls);
     return false;
   }
   const bool ask = !run.fast || statements % unsigned{execution::fast_poll_interval} == 0;
@@ -226,7 +226,7 @@ bool unwind_blocks(FrameRun& run) {
     case execution::Unwound::interrupted:
       return false;
     case execution::Unwound::step_lost:
-      detail::stop_with(run, frame_code::run_error, execution::lost_step_message);
+      detail::stop_with(run, platform::error_code::run_error, execution::lost_step_message);
       return false;
   }
   return false;
@@ -264,7 +264,7 @@ bool prepare(FrameRun& run) {
   platform::BreakChannel& channel = run.channel();
   if (channel.key_waiting()) return false;
   if (run.lines.size() > max_frame_detail_lines) {
-    detail::stop_with(run, frame_code::run_error, too_many_lines);
+    detail::stop_with(run, platform::error_code::run_error, too_many_lines);
     return false;
   }
   make_font(run);
@@ -291,7 +291,7 @@ int run_frame_details(std::span<const std::string> lines, FrameInputs& inputs) {
   try {
     return run_lines(lines, inputs);
   } catch (const std::bad_alloc&) {
-    inputs.channel.raise(video::pending::out_of_memory);
+    inputs.channel.raise(platform::error_code::out_of_memory);
     return d.current_line < 0 ? 0 : d.current_line;
   }
 }

@@ -62,14 +62,6 @@ inline constexpr std::string_view chart_not_written = "Cannot write KORVAND.RGB"
 inline constexpr std::string_view colorchart_needs_window = "COLORCHART needs the window";
 inline constexpr std::string_view mouse_needs_window = "MOUSE needs the window";
 
-// The codes the run raises itself; the file statements add those of the video files (19 to 22)
-// and the data files.
-namespace frame_code {
-inline constexpr int statement_error = 24;  // with the line message
-inline constexpr int run_error = 25;        // the run message says it all
-inline constexpr int user_break = 27;       // Esc while painting with the mouse
-}  // namespace frame_code
-
 // Where the mouse paints: x from the left (0 to 319), y from the bottom row up (0 to 199), and
 // the colour it paints with.
 struct MousePaint {

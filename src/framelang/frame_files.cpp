@@ -138,7 +138,7 @@ bool make_previous_image(FrameRun& run) {
     run.delta.previous = std::make_unique<render::Screen>();
     return true;
   } catch (const std::bad_alloc&) {
-    run.channel().raise(video::pending::out_of_memory);
+    run.channel().raise(platform::error_code::out_of_memory);
     run.stopped = true;
     return false;
   }
@@ -260,7 +260,7 @@ void savechart_line(FrameRun& run) {
   environment::to_start_directory(run.environment());
   std::string error;
   if (!environment::write_color_chart(run.environment(), error)) {
-    stop_with(run, frame_code::run_error, chart_not_written);
+    stop_with(run, platform::error_code::run_error, chart_not_written);
   }
 }
 

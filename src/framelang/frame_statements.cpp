@@ -54,7 +54,7 @@ void set_chart_colour(FrameRun& run, language::LineRef ref, int n, std::size_t i
   for (std::size_t k = 0; k < 3; ++k) {
     const std::int64_t value = whole_number(values[k]);
     if (value < 0 || value > max_chart_value) {
-      return stop_with(run, frame_code::run_error, chart_value_range);
+      return stop_with(run, platform::error_code::run_error, chart_value_range);
     }
     components[k] = static_cast<std::uint8_t>(value);
   }
@@ -121,7 +121,7 @@ void filter_line(FrameRun& run, int index) {
   const std::int64_t group = whole_number(evaluate_at(run, ref, 1).value);
   if (run.set.errors != 0) return;
   if (group < 0 || group > max_filter_group) {
-    return stop_with(run, frame_code::run_error, filter_range);
+    return stop_with(run, platform::error_code::run_error, filter_range);
   }
   render::colour_filter(run.screen(), static_cast<int>(group));
 }
@@ -137,7 +137,7 @@ void move_line(FrameRun& run, int index) {
   const std::int64_t d =
       whole_number(dx.value) - std::int64_t{render::screen_width} * whole_number(dy.value);
   if (d <= -render::screen_size || d >= render::screen_size) {
-    return stop_with(run, frame_code::run_error, move_too_large);
+    return stop_with(run, platform::error_code::run_error, move_too_large);
   }
   shift_screen(run.screen(), static_cast<int>(d));
 }
@@ -152,7 +152,7 @@ void chart_line(FrameRun& run, int index) {
   if (form != symbol::equal && form != keyword::to) return;
   // Below 16 the = form is harmless (nothing changes); past the chart neither form may go.
   if (whole > max_chart_colour || (form == keyword::to && whole < 0)) {
-    return stop_with(run, frame_code::run_error, chart_range);
+    return stop_with(run, platform::error_code::run_error, chart_range);
   }
   const int n = static_cast<int>(std::max<std::int64_t>(whole, -1));
   if (form == symbol::equal) return set_chart_colour(run, ref, n, number.next + 1);
@@ -162,7 +162,7 @@ void chart_line(FrameRun& run, int index) {
 // COLORCHART V: the chart editor over the picture, which comes back unchanged.
 void colorchart_line(FrameRun& run, int index) {
   const auto& edit = run.inputs.hooks.edit_color_chart;
-  if (!edit) return stop_with(run, frame_code::run_error, colorchart_needs_window);
+  if (!edit) return stop_with(run, platform::error_code::run_error, colorchart_needs_window);
   const int variable = letter_at(run.line(index).ref(), 1);
   const render::Screen saved = run.screen();
   const int colour = edit(run.environment().chart, run.screen());
@@ -180,14 +180,14 @@ void mouse_line(FrameRun& run, int index) {
   const int c = letter_at(ref, 5);
   if (x < 0 || y < 0 || c < 0 || ref.code(2) != symbol::comma || ref.code(4) != keyword::color ||
       ref.code(6) != language::code::end) {
-    return stop_with(run, frame_code::run_error, mouse_form);
+    return stop_with(run, platform::error_code::run_error, mouse_form);
   }
   const auto& paint_with_mouse = run.inputs.hooks.paint_with_mouse;
-  if (!paint_with_mouse) return stop_with(run, frame_code::run_error, mouse_needs_window);
+  if (!paint_with_mouse) return stop_with(run, platform::error_code::run_error, mouse_needs_window);
   MousePaint paint{language::to_int16(letter(run, x)), language::to_int16(letter(run, y)),
                    language::to_int16(letter(run, c))};
   if (!paint_with_mouse(run.screen(), paint)) {
-    return stop_with(run, frame_code::run_error, mouse_missing);
+    return stop_with(run, platform::error_code::run_error, mouse_missing);
   }
   letter(run, x) = static_cast<float>(paint.x);
   letter(run, y) = static_cast<float>(paint.y);

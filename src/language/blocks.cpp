@@ -14,7 +14,6 @@
 namespace korvand::language {
 namespace {
 
-constexpr int statement_error = 24;
 constexpr int max_combined_draws = 3;
 
 bool opens_block(std::uint8_t code) {
@@ -86,7 +85,7 @@ void statement_failed(language::DrawState& draw_state, platform::BreakChannel& c
                       std::size_t line, std::string message) {
   draw_state.line_message = std::move(message);
   draw_state.current_line = static_cast<std::int16_t>(line);
-  channel.raise(statement_error);
+  channel.raise(platform::error_code::statement_error);
 }
 
 std::span<DetailLine> linkable(std::span<DetailLine> lines) {

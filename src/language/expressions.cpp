@@ -67,7 +67,7 @@ constexpr bool is_closer(std::uint8_t code) {
 namespace detail {
 
 float out_of_range(VariableSet& set) {
-  if (set.run != nullptr) set.run->channel.raise(pending_code::math_error);
+  if (set.run != nullptr) set.run->channel.raise(platform::error_code::math_error);
   return 0.0f;
 }
 

@@ -118,7 +118,6 @@ constexpr std::uint8_t call_code = code_of(keywords, "CALL");
 constexpr std::uint8_t label_code = code_of(keywords, "LABEL");
 static_assert(call_code != 0 && label_code != 0);
 
-constexpr int no_memory_for_tokens = 19;  // reported as a user interrupt
 constexpr double number_limit = 1e15;
 constexpr double pi = 3.141592653589793;
 constexpr double radians_per_degree = 0.017453292519943295;
@@ -431,7 +430,7 @@ std::optional<TokenLine> tokenize_line(std::string& text, platform::BreakChannel
     Scanner(text, work).run();
     return TokenLine(work.begin(), work.end());  // exactly n + 1 records
   } catch (const std::bad_alloc&) {
-    if (channel != nullptr) channel->raise(no_memory_for_tokens);
+    if (channel != nullptr) channel->raise(platform::error_code::no_memory);
     return std::nullopt;
   }
 }

@@ -59,7 +59,7 @@ void statement_error(VariableSet& set, language::DrawState& draw_state, std::str
   // Counted too, so that the executor stops after this statement even when it does not poll
   // the channel (fast mode); the check after the statement then keeps the same message.
   count_error(set, message);
-  if (set.run != nullptr) set.run->channel.raise(pending_code::statement_error);
+  if (set.run != nullptr) set.run->channel.raise(platform::error_code::statement_error);
 }
 
 // The right-hand side of an assignment: PIXEL x, y or an expression.
@@ -242,7 +242,7 @@ bool declare_array(LineRef line, std::size_t index, VariableSet& set,
       array.chars = portable::make_shared_array<char>(elements);
     }
   } catch (const std::bad_alloc&) {
-    if (set.run != nullptr) set.run->channel.raise(pending_code::no_memory);
+    if (set.run != nullptr) set.run->channel.raise(platform::error_code::no_memory);
     return false;
   }
   array.rows = static_cast<std::uint16_t>(rows);

@@ -23,15 +23,6 @@
 
 namespace korvand::language {
 
-// Codes this module raises or whose raising its counters decide.
-namespace pending_code {
-inline constexpr int math_error = 18;        // a result that overflowed or is not a number
-inline constexpr int no_memory = 19;         // no storage for an array
-inline constexpr int evaluation_error = 23;  // the set's errors counter, with its message
-inline constexpr int statement_error = 24;   // the DrawState line message
-inline constexpr int string_error = 28;      // the set's string_errors counter, with its message
-}  // namespace pending_code
-
 class ExpressionPlans;
 
 // A tokenised line and the text its string, name and label tokens refer into. Evaluation may

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/error_codes.h"
+
 namespace korvand::platform {
 
 // The one way a long operation learns that it must stop, and the one way deep code reports an

@@ -20,7 +20,6 @@ using render::rotate_kind;
 using render::shift_kind;
 
 constexpr double far_distance = 1e15;
-constexpr int run_message_error = 25;
 
 // Every entry of the list from the last down to entry 0, whatever first says.
 void apply_all_backwards(Point3& point, const PositionList& list, bool inverted) {
@@ -132,7 +131,7 @@ void pixel_to_point(language::LineRef line, language::VariableSet& c0, const Cam
   const int row_from_bottom = screen_coordinate(sy, screen_height - 1);
   if (column < 0 || row_from_bottom < 0) {
     draw_state.run_message = "Pixel position out of range";
-    if (c0.run != nullptr) c0.run->channel.raise(run_message_error);
+    if (c0.run != nullptr) c0.run->channel.raise(platform::error_code::run_error);
     return;
   }
   const double d = depth[static_cast<std::size_t>(

@@ -12,8 +12,6 @@
 namespace korvand::render {
 namespace {
 
-constexpr int run_message_error = 25;
-
 std::size_t at(int k) {
   return static_cast<std::size_t>(k);
 }
@@ -76,7 +74,7 @@ void pixel_statement(language::LineRef line, language::VariableSet& c0,
   const int row_from_bottom = screen_coordinate(y, screen_height - 1);
   if (column < 0 || row_from_bottom < 0) {
     draw_state.run_message = "Pixel position out of range";
-    if (c0.run != nullptr) c0.run->channel.raise(run_message_error);
+    if (c0.run != nullptr) c0.run->channel.raise(platform::error_code::run_error);
     return;
   }
   language::evaluate_expression(line, next + 1, c0);

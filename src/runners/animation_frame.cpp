@@ -223,7 +223,7 @@ bool store_frame_state(const CompileWork& work, const CarriedState& next,
   std::string error;
   if (work.hooks.save_state({next, work.video.length()}, error)) return true;
   channel.explain(error);
-  channel.raise(video::pending::frame_error);
+  channel.raise(platform::error_code::frame_error);
   return false;
 }
 

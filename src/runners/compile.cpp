@@ -81,7 +81,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
       globals.count = static_cast<std::int16_t>(counter);
       std::unique_ptr<render::RenderTarget> target = render::make_render_target();
       if (!target) {
-        channel.raise(compile_code::out_of_memory);
+        channel.raise(platform::error_code::out_of_memory);
       } else {
         context.picture = target->screen;
         FrameContext frame{draw_state, context, *target, camera, globals, environment};
@@ -116,7 +116,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
       channel.explain("cannot write " +
                       (directories.video / video_file_name(job.video_name)).string() + ": " +
                       std::generic_category().message(failure));
-      channel.raise(video::pending::frame_error);
+      channel.raise(platform::error_code::frame_error);
       outcome.broken = true;
     }
   }

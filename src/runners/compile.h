@@ -30,14 +30,6 @@
 
 namespace korvand::runners {
 
-// Codes the compile raises.
-namespace compile_code {
-inline constexpr int cannot_continue = 16;
-inline constexpr int file_not_found = 20;
-inline constexpr int out_of_memory = 21;
-inline constexpr int object_syntax_error = 26;
-}  // namespace compile_code
-
 inline constexpr std::string_view compile_state_file = "korvand.var";
 inline constexpr std::size_t globals_size = 1712;
 inline constexpr std::size_t compile_state_size = 16 + globals_size;

@@ -108,13 +108,13 @@ void load_compile_state(language::AnimationGlobals& globals, const VideoNameFiel
   std::ifstream in(directory / compile_state_file, std::ios::binary);
   std::array<std::uint8_t, compile_state_size> bytes{};
   if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), bytes.size())) {
-    channel.raise(compile_code::cannot_continue);
+    channel.raise(platform::error_code::cannot_continue);
     return;
   }
   std::array<char, 16> stored{};
   std::copy(bytes.begin(), bytes.begin() + 16, stored.begin());
   if (field_string(stored) != field_string(video_name)) {
-    channel.raise(compile_code::cannot_continue);
+    channel.raise(platform::error_code::cannot_continue);
     return;
   }
   globals =
@@ -173,7 +173,7 @@ std::optional<RunObject> load_compile_object(std::string_view name,
   } else {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-      channel.raise(compile_code::file_not_found);
+      channel.raise(platform::error_code::file_not_found);
       return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
@@ -184,13 +184,13 @@ std::optional<RunObject> load_compile_object(std::string_view name,
   if (std::string fault; !read_parts(bytes, object, fault)) {
     // Reported as no memory, as for a part that cannot be held whole; the reason tells the cut.
     channel.explain(path.lexically_normal().string() + ": " + fault);
-    channel.raise(compile_code::out_of_memory);
+    channel.raise(platform::error_code::out_of_memory);
     return std::nullopt;
   }
   for (const ObjectPart& part : object.parts) {
     for (std::string line : part.lines) {  // the check tokenises, so on a copy
       if (language::check_object_part_line(line, &channel).errors > 0) {
-        channel.raise(compile_code::object_syntax_error);
+        channel.raise(platform::error_code::object_syntax_error);
       }
     }
   }

@@ -162,7 +162,7 @@ class FramePool {
       result.counter = task.start.counter;
       std::unique_ptr<render::RenderTarget> target = render::make_render_target();
       if (!target) {
-        channel.raise(compile_code::out_of_memory);
+        channel.raise(platform::error_code::out_of_memory);
         result.code = channel.code();
         result.draw_state = inputs_.draw_state;
       } else {

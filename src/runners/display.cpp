@@ -33,7 +33,7 @@ DisplayOutcome display_picture(DisplayJob& job, const RunnerEnvironment& environ
   auto globals = std::make_unique<language::AnimationGlobals>();
   preset_globals(*globals, globals_given);
   render::CameraView camera;
-  if (!target) channel.raise(21);
+  if (!target) channel.raise(platform::error_code::out_of_memory);
   if (!channel.key_waiting() && target) {
     language::RunContext context{channel, target->screen, {}};
     language::seed_random(context.random, 1);

@@ -28,7 +28,7 @@ inline std::uint8_t first_code(const language::DetailLine& line) {
 inline void statement_error(FrameContext& frame, std::string_view message) {
   if (frame.run.channel.key_waiting()) return;  // an earlier code keeps its message
   frame.draw_state.line_message = std::string(message);
-  frame.run.channel.raise(language::pending_code::statement_error);
+  frame.run.channel.raise(platform::error_code::statement_error);
 }
 
 // An error counted in the set becomes code 23 with the set's message. True when it did.
@@ -36,7 +36,7 @@ inline bool evaluation_error(FrameContext& frame, const language::VariableSet& s
   if (set.errors == 0) return false;
   if (!frame.run.channel.key_waiting()) {
     frame.draw_state.line_message = std::string(set.message.view());
-    frame.run.channel.raise(language::pending_code::evaluation_error);
+    frame.run.channel.raise(platform::error_code::evaluation_error);
   }
   return true;
 }

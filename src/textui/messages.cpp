@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error_codes.h"
 #include "textui/textui.h"
 
 namespace korvand::textui {
@@ -167,47 +168,28 @@ void report_processing_time(Console& console, long seconds, long memory_bytes) {
 }
 
 void report_error_code(Console& console, int code, const ReportValues& values) {
+  const platform::ErrorCodeEntry& entry = platform::error_entry(code);
   const std::string line = "Line " + std::to_string(values.current_line + 1);
+  const std::string run_message(values.run_message);
+  const std::string line_message(values.line_message);
   std::vector<std::string> texts;
-  switch (code) {
-    case 16:
-      texts = {"Cannot be continued"};
+  switch (entry.form) {
+    case platform::ReportForm::text:
+      texts = {std::string(entry.text)};
       break;
-    case 18:
-      texts = {"Mathematical error"};
+    case platform::ReportForm::run_message:
+      texts = {run_message};
       break;
-    case 20:
-      texts = {"File not found"};
-      break;
-    case 21:
-      texts = {"Out of memory"};
-      break;
-    case 22:
-      texts = {"Video frame error"};
-      break;
-    case 23:
-      texts = {std::string(values.run_message), "Mathematical error",
-               std::string(values.line_message), line};
-      break;
-    case 24:
-      texts = {std::string(values.run_message), std::string(values.line_message)};
+    case platform::ReportForm::line_message:
+      texts = {run_message, line_message};
       if (values.current_line >= 0) texts.push_back(line);
       break;
-    case 25:
-      texts = {std::string(values.run_message)};
-      break;
-    case 26:
-      texts = {"Syntax error in object details"};
-      break;
-    case 28:
-      texts = {std::string(values.run_message), "String error", std::string(values.line_message),
-               line};
-      break;
-    default:
-      texts = {"User interrupt"};
+    case platform::ReportForm::text_and_line:
+      texts = {run_message, std::string(entry.text), line_message, line};
       break;
   }
-  const std::uint8_t attribute = code == 21 ? attr::memory_error : attr::error;
+  const std::uint8_t attribute =
+      code == platform::error_code::out_of_memory ? attr::memory_error : attr::error;
   for (const auto& text : texts) ask_key(console, text, attribute, 1);
 }
 

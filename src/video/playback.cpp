@@ -66,11 +66,11 @@ void advance_frame(PlaybackState& state, int count, platform::BreakChannel& chan
   state.current = static_cast<std::int16_t>(state.current + state.direction);
   if (state.current >= count) {
     state.current = 0;
-    if (state.more_chunks) channel.raise(chunk_end_code);
+    if (state.more_chunks) channel.raise(platform::error_code::chunk_end);
   }
   if (state.current < 0) {
     state.current = static_cast<std::int16_t>(count - 1);
-    if (state.more_chunks) channel.raise(chunk_end_code);
+    if (state.more_chunks) channel.raise(platform::error_code::chunk_end);
   }
 }
 

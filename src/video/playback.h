@@ -14,9 +14,6 @@
 namespace korvand::video {
 
 inline constexpr int chunk_frames = 200;
-// Pushed on the break-and-error channel when play runs past the end of a chunk of a video that
-// has more chunks: the waiting main flow reads it as Enter and loads the next chunk.
-inline constexpr int chunk_end_code = 13;
 
 // The frames held in memory, one chunk at a time.
 struct PlaybackVideo {
@@ -56,7 +53,7 @@ struct PlaybackState {
 };
 
 // Steps current in the direction of play, wrapping within the chunk; a wrap of a video with
-// more chunks raises chunk_end_code.
+// more chunks raises platform::error_code::chunk_end.
 void advance_frame(PlaybackState& state, int count, platform::BreakChannel& channel);
 // One timer tick of continuous play: every ticks_per_frame ticks the current frame is drawn
 // and play moves on. True when it drew.

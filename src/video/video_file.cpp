@@ -76,7 +76,7 @@ std::uint32_t write_key_frame(const Screen& screen, const Palette& palette, cons
   if (channel.key_waiting() || frame.data.empty()) return 0;
   if (const int failure = append_record(path, encode_file_header(palette), frame)) {
     explain_failure(channel, path, std::generic_category().message(failure));
-    channel.raise(pending::frame_error);
+    channel.raise(platform::error_code::frame_error);
     return 0;
   }
   return frame.size();
@@ -129,7 +129,7 @@ std::uint32_t VideoAppender::append_key_frame(const Screen& screen,
     ::unlink(path_.c_str());
   }
   explain_failure(channel, path_, std::generic_category().message(failure));
-  channel.raise(pending::frame_error);
+  channel.raise(platform::error_code::frame_error);
   return 0;
 }
 
@@ -143,14 +143,14 @@ void write_delta_frame(const Screen& screen, const Screen& previous, const fs::p
                        platform::BreakChannel& channel) {
   if (!is_video_file(path)) {
     explain_failure(channel, path, "not a video file, or damaged");
-    channel.raise(pending::frame_error);
+    channel.raise(platform::error_code::frame_error);
     return;
   }
   const VideoFrame frame = encode_delta_frame(screen, previous, channel);
   if (frame.data.empty()) return;
   if (const int failure = append_record(path, {}, frame)) {
     explain_failure(channel, path, std::generic_category().message(failure));
-    channel.raise(pending::frame_error);
+    channel.raise(platform::error_code::frame_error);
   }
 }
 
@@ -209,7 +209,7 @@ int read_video_palette(Palette& palette, const fs::path& path, platform::BreakCh
   std::ifstream in(path, std::ios::binary);
   std::error_code ec;
   if (!in || fs::is_directory(path, ec)) {
-    channel.raise(pending::file_not_found);
+    channel.raise(platform::error_code::file_not_found);
     return 1;
   }
   std::array<std::uint8_t, file_header_size> header{};
@@ -226,7 +226,7 @@ std::optional<VideoFrame> read_video_frame(const fs::path& path, int frame_numbe
                                            platform::BreakChannel& channel) {
   FrameReader reader(path);
   if (reader.status() == FrameReader::Status::missing) {
-    channel.raise(pending::file_not_found);
+    channel.raise(platform::error_code::file_not_found);
     return std::nullopt;
   }
   const auto fail = [&](int code) {
@@ -234,20 +234,21 @@ std::optional<VideoFrame> read_video_frame(const fs::path& path, int frame_numbe
     return std::nullopt;
   };
   if (reader.status() != FrameReader::Status::ok || frame_number < 0) {
-    return fail(pending::frame_error);
+    return fail(platform::error_code::frame_error);
   }
   for (int skipped = 0; skipped < frame_number; ++skipped) {
     RecordHeader header;
-    if (reader.skip(header) != FrameReader::Next::frame) return fail(pending::frame_error);
+    if (reader.skip(header) != FrameReader::Next::frame)
+      return fail(platform::error_code::frame_error);
   }
   VideoFrame frame;
   switch (reader.read(frame)) {
     case FrameReader::Next::frame:
       return frame;
     case FrameReader::Next::out_of_memory:
-      return fail(pending::out_of_memory);
+      return fail(platform::error_code::out_of_memory);
     default:
-      return fail(pending::frame_error);
+      return fail(platform::error_code::frame_error);
   }
 }
 

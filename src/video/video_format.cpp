@@ -95,7 +95,7 @@ std::span<const std::uint8_t> from(const Screen& screen, std::size_t offset) {
 
 // Line data of an exact size, or nothing with the code raised.
 std::optional<std::vector<std::uint8_t>> allocate(std::size_t size, platform::BreakChannel& channel,
-                                                  int code = pending::out_of_memory) {
+                                                  int code = platform::error_code::out_of_memory) {
   try {
     return std::vector<std::uint8_t>(size);
   } catch (const std::bad_alloc&) {
@@ -226,7 +226,7 @@ void encode_rect(VideoFrame& frame, const Screen& screen, int x, int y, int widt
   frame.offset = static_cast<std::uint16_t>(x + render::screen_width * y);
   frame.data.clear();
   if (!rect_inside_screen(x, y, width, height)) {
-    channel.raise(pending::frame_error);
+    channel.raise(platform::error_code::frame_error);
     return;
   }
   if (width == 0 || height == 0) return;
@@ -238,7 +238,7 @@ void encode_rect(VideoFrame& frame, const Screen& screen, int x, int y, int widt
   for (int row = 0; row < height; ++row)
     total += measure_line(from(screen, row_start(row)), count) + 2;
   if (total > max_frame_data) {
-    channel.raise(pending::frame_error);
+    channel.raise(platform::error_code::frame_error);
     return;
   }
   auto data = allocate(total, channel);
@@ -280,7 +280,7 @@ VideoFrame encode_delta_frame(const Screen& screen, const Screen& previous,
                               platform::BreakChannel& channel) {
   constexpr std::size_t rows = render::screen_height;
   auto buffer =
-      allocate(rows * (2 + max_row_code(row_pixels)), channel, pending::delta_out_of_memory);
+      allocate(rows * (2 + max_row_code(row_pixels)), channel, platform::error_code::no_memory);
   if (!buffer) return VideoFrame{0, 0, render::screen_width, render::screen_height, 0, {}};
   std::uint8_t* out = buffer->data();
   for (std::size_t row = 0; row < rows; ++row) {

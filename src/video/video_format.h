@@ -51,14 +51,6 @@ inline constexpr std::size_t record_header_size = 16;
 // The most line data a frame may hold, in memory and in a file.
 inline constexpr std::size_t max_frame_data = 65500;
 
-// Codes raised on the break-and-error channel.
-namespace pending {
-inline constexpr int delta_out_of_memory = 19;
-inline constexpr int file_not_found = 20;
-inline constexpr int out_of_memory = 21;
-inline constexpr int frame_error = 22;
-}  // namespace pending
-
 // A coded rectangle of the screen: a frame of a file, or a saved piece of the screen.
 struct VideoFrame {
   std::int16_t x = 0;

@@ -94,7 +94,7 @@ TEST(Diagnostic, AnswersEnterEscAndOthers) {
     show_diagnostic(o.state, DiagnosticKind::plotted_point, 1, o.set, o.line(),
                     {o.screen, {}, o.channel});
     EXPECT_EQ(o.state.suppressed, c.suppressed);
-    EXPECT_EQ(o.channel.pending == diagnostic_break, c.breaks);
+    EXPECT_EQ(o.channel.pending == platform::error_code::user_break, c.breaks);
     EXPECT_EQ(o.channel.typed.size(), c.left);
   }
 }
@@ -133,7 +133,7 @@ TEST(Diagnostic, HeadlessAnswerComesFromTheKeyScript) {
   show_diagnostic(o.state, DiagnosticKind::plotted_point, 1, o.set, o.line(),
                   {o.screen, {}, machine});
   EXPECT_TRUE(machine.key_waiting());
-  EXPECT_EQ(machine.keyboard().read(), diagnostic_break);
+  EXPECT_EQ(machine.keyboard().read(), platform::error_code::user_break);
 }
 
 }  // namespace

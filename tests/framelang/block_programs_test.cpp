@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
     EachInterpreter, BlockPrograms,
     ::testing::Values(Section{"ObjectPart", in_object_part, 24},
                       Section{"ActionDetails", in_action_details, 24},
-                      Section{"FrameDetails", in_frame_details, framelang::frame_code::run_error}),
+                      Section{"FrameDetails", in_frame_details, platform::error_code::run_error}),
     [](const ::testing::TestParamInfo<Section>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST_F(FrameRunTest, SaveAndDeleteLeaveFilesThatAreNoVideosAlone) {
       fs::create_directory(path);
     }
     run({"SCREEN 5", c.line, "SCREEN 9"});
-    EXPECT_EQ(code(), frame_code::run_error) << c.line;
+    EXPECT_EQ(code(), platform::error_code::run_error) << c.line;
     EXPECT_EQ(draw_state.run_message, c.message) << c.line;
     EXPECT_EQ(draw_state.current_line, 1) << c.line;
     if (*c.file == 0) {
@@ -231,7 +231,7 @@ TEST_F(FrameRunTest, DamagedVideoIsRefusedButMayBeDeleted) {
   fs::resize_file(cut, fs::file_size(cut) - 5);
   const auto before = platform::read_file(cut, 1 << 20);
   run({"SAVE \"CUT\""});
-  EXPECT_EQ(code(), frame_code::run_error);
+  EXPECT_EQ(code(), platform::error_code::run_error);
   EXPECT_EQ(draw_state.run_message.rfind("CUT.VDO is damaged from byte ", 0), 0u)
       << draw_state.run_message;
   EXPECT_EQ(platform::read_file(cut, 1 << 20), before);
@@ -268,7 +268,7 @@ TEST_F(Film, LoadPastTheLastFrameStopsWithAVideoFrameError) {
   // 65536 and 65537 are not frames 0 and 1 of a 16-bit count.
   for (const char* frame : {"3", "65536", "65537", "-1", "1000000 * 1000000"}) {
     run({std::string("LOAD \"FILM\" FRAME ") + frame, "SCREEN 9"});
-    EXPECT_EQ(code(), video::pending::frame_error) << frame;
+    EXPECT_EQ(code(), platform::error_code::frame_error) << frame;
     EXPECT_EQ(draw_state.current_line, 0) << frame;
     EXPECT_EQ(pixel(0, 0), 0) << frame;
     channel.code.reset();
@@ -290,7 +290,7 @@ TEST_F(Film, LoadchartTakesTheFilesPalette) {
   EXPECT_EQ(environment.chart, cli::testing::test_palette());
   EXPECT_EQ(changes, 1);
   run({"LOADCHART \"NOFILM\""});
-  EXPECT_EQ(code(), video::pending::file_not_found);
+  EXPECT_EQ(code(), platform::error_code::file_not_found);
 }
 
 TEST_F(FrameRunTest, SavechartWritesTheChartWithoutAQuestion) {

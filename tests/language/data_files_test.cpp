@@ -207,7 +207,7 @@ TEST_F(DataFilesTest, ReadFailures) {
   run.set.string_errors = 0;
   run.execute("FLOAT A[1]");
   execute("READ \"D\" FLOAT A[2]");
-  EXPECT_EQ(run.channel.pending, pending_code::statement_error);
+  EXPECT_EQ(run.channel.pending, platform::error_code::statement_error);
   EXPECT_EQ(run.draw_state.line_message, "Variable array cannot be allocated");
   EXPECT_EQ(floats('A'), (std::vector<float>{0}));
 

@@ -87,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A result beyond the float range becomes 0 with code 18 and counts no error.
 INSTANTIATE_TEST_SUITE_P(
     MathErrors, EvaluateTable,
-    ::testing::Values(Case{"1E15*1E15*1E15", "", 0, "", pending_code::math_error},
-                      Case{"10^39", "", 0, "", pending_code::math_error},
-                      Case{"HCOS(100)+1", "", 1, "", pending_code::math_error},
-                      Case{"-1E15/1E-15/1E-15", "", 0, "", pending_code::math_error},
+    ::testing::Values(Case{"1E15*1E15*1E15", "", 0, "", platform::error_code::math_error},
+                      Case{"10^39", "", 0, "", platform::error_code::math_error},
+                      Case{"HCOS(100)+1", "", 1, "", platform::error_code::math_error},
+                      Case{"-1E15/1E-15/1E-15", "", 0, "", platform::error_code::math_error},
                       Case{"1E-30*1E-30", "", 0}));  // underflow is no error
 
 INSTANTIATE_TEST_SUITE_P(

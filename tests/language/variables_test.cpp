@@ -155,7 +155,7 @@ TEST_P(DeclareTable, MakesArrayOrRaises24) {
     EXPECT_TRUE(zeros);
     return;
   }
-  EXPECT_EQ(run.channel.pending, pending_code::statement_error);
+  EXPECT_EQ(run.channel.pending, platform::error_code::statement_error);
   EXPECT_EQ(run.draw_state.line_message, c.message);
   EXPECT_EQ(run.message(), c.message);     // counted too, so execution stops after the statement
   EXPECT_NE(array.type, ArrayType::none);  // nothing is undone

@@ -357,7 +357,7 @@ TEST(PointToScreen, APointInTheCamerasPlaneGivesZeroAndAMathematicalError) {
   s.execute("CONVERT 1, 1, 0 TO A, B");
   EXPECT_EQ(s.letter('A'), 0.0f);
   EXPECT_EQ(s.letter('B'), 0.0f);
-  EXPECT_EQ(s.run.channel.pending, language::pending_code::math_error);
+  EXPECT_EQ(s.run.channel.pending, platform::error_code::math_error);
 }
 
 TEST(ScreenToDirection, GivesBearingAndElevationOfThePixelsRay) {

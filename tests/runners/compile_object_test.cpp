@@ -74,7 +74,7 @@ TEST(CompileObject, ACutFileSaysWhereItEnds) {
       continue;
     }
     EXPECT_FALSE(object) << c.size;
-    EXPECT_EQ(channel.code, compile_code::out_of_memory) << c.size;
+    EXPECT_EQ(channel.code, platform::error_code::out_of_memory) << c.size;
     EXPECT_EQ(channel.reason, (root / "MOON.WBJ").string() + ": " + c.reason) << c.size;
   }
   fs::remove_all(root);

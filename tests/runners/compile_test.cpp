@@ -197,7 +197,7 @@ TEST_F(CompileFixture, KeyDuringAFrameReportsTheNextFrameAndTheObject) {
 TEST_F(CompileFixture, ContinuingWithoutCompileStateCannotBeContinued) {
   const CompileOutcome outcome = compile({5, 0, 0, {}});
   EXPECT_TRUE(outcome.broken);
-  EXPECT_EQ(channel.pending, compile_code::cannot_continue);
+  EXPECT_EQ(channel.pending, platform::error_code::cannot_continue);
   EXPECT_EQ(outcome.frame_counter, 5);
   EXPECT_EQ(outcome.object_name, "BALL");
   EXPECT_EQ(outcome.frames_written, 0);
@@ -209,14 +209,14 @@ TEST_F(CompileFixture, CompileStateOfAnotherVideoCannotBeContinued) {
   documents::set_field(other, "OTHER");
   ASSERT_TRUE(save_compile_state(globals, other, directories.start));
   compile({5, 0, 0, {}});
-  EXPECT_EQ(channel.pending, compile_code::cannot_continue);
+  EXPECT_EQ(channel.pending, platform::error_code::cannot_continue);
 }
 
 TEST_F(CompileFixture, MissingObjectFileStopsTheCompile) {
   job.objects.insert(job.objects.begin(), {"GHOST", {"COMPILE"}});
   const CompileOutcome outcome = compile();
   EXPECT_TRUE(outcome.broken);
-  EXPECT_EQ(channel.pending, compile_code::file_not_found);
+  EXPECT_EQ(channel.pending, platform::error_code::file_not_found);
   EXPECT_EQ(outcome.frame_counter, 1);
   EXPECT_EQ(outcome.object_name, "GHOST");
   EXPECT_EQ(frames_in(video()), 0);
@@ -225,7 +225,7 @@ TEST_F(CompileFixture, MissingObjectFileStopsTheCompile) {
 TEST_F(CompileFixture, ObjectWithWrongLinesIsASyntaxError) {
   write_object("BALL", "MARK", {"PIXEL COUNT, 0 ="});
   compile();
-  EXPECT_EQ(channel.pending, compile_code::object_syntax_error);
+  EXPECT_EQ(channel.pending, platform::error_code::object_syntax_error);
 }
 
 // The video is opened once, at the first frame: a directory moved away during the compile takes

@@ -145,7 +145,7 @@ TEST(PlaybackTick, AFrameEveryTicksPerFrameWrappingBothWays) {
           direction == 1 ? std::vector<int>{1, 2, 3, 1} : std::vector<int>{1, 3, 2, 1};
       EXPECT_EQ(drawn, expected) << "direction " << direction << " more " << more;
       if (more) {
-        EXPECT_EQ(channel.code, chunk_end_code);
+        EXPECT_EQ(channel.code, platform::error_code::chunk_end);
       }
     }
   }

@@ -93,17 +93,17 @@ TEST_F(VideoFiles, NothingIsWrittenWhenABreakIsPendingOrTheFrameTooLarge) {
   TestChannel channel;
   const Screen busy = make_screen([](int x, int) { return x % 3 == 0 ? 1 : 2; });
   EXPECT_EQ(write_key_frame(busy, ramp_palette(0), path, channel), 0u);
-  EXPECT_EQ(channel.code, pending::frame_error);
+  EXPECT_EQ(channel.code, platform::error_code::frame_error);
   EXPECT_EQ(bytes(), before);
 }
 
 TEST_F(VideoFiles, AFileThatCannotBeWrittenIsReported) {
   TestChannel channel;
   EXPECT_EQ(write_key_frame(solid(1), ramp_palette(0), directory, channel), 0u);
-  EXPECT_EQ(channel.code, pending::frame_error);
+  EXPECT_EQ(channel.code, platform::error_code::frame_error);
   TestChannel missing_directory;
   write_key_frame(solid(1), ramp_palette(0), directory / "NONE" / "A.VDO", missing_directory);
-  EXPECT_EQ(missing_directory.code, pending::frame_error);
+  EXPECT_EQ(missing_directory.code, platform::error_code::frame_error);
 }
 
 TEST_F(VideoFiles, KeyAndDeltaFramesPlayBackInOrder) {
@@ -144,7 +144,7 @@ TEST_F(VideoFiles, KeyAndDeltaFramesPlayBackInOrder) {
 TEST_F(VideoFiles, DeltaFramesNeedAVideoFile) {
   TestChannel channel;
   write_delta_frame(solid(1), solid(2), path, channel);
-  EXPECT_EQ(channel.code, pending::frame_error);
+  EXPECT_EQ(channel.code, platform::error_code::frame_error);
   EXPECT_FALSE(fs::exists(path));
 }
 
@@ -242,11 +242,11 @@ TEST_F(VideoFiles, ReadingFramesByNumber) {
   for (int number : {3, -1, 1000}) {
     TestChannel past;
     EXPECT_FALSE(read_video_frame(path, number, past)) << number;
-    EXPECT_EQ(past.code, pending::frame_error) << number;
+    EXPECT_EQ(past.code, platform::error_code::frame_error) << number;
   }
   TestChannel missing;
   EXPECT_FALSE(read_video_frame(directory / "NONE.VDO", 0, missing));
-  EXPECT_EQ(missing.code, pending::file_not_found);
+  EXPECT_EQ(missing.code, platform::error_code::file_not_found);
 }
 
 TEST_F(VideoFiles, BadFramesAreVideoFrameErrors) {
@@ -295,7 +295,7 @@ TEST_F(VideoFiles, BadFramesAreVideoFrameErrors) {
     write(c.content);
     TestChannel channel;
     EXPECT_FALSE(read_video_frame(path, 0, channel)) << c.name;
-    EXPECT_EQ(channel.code, pending::frame_error) << c.name;
+    EXPECT_EQ(channel.code, platform::error_code::frame_error) << c.name;
   }
 }
 
@@ -303,7 +303,7 @@ TEST_F(VideoFiles, PaletteReading) {
   Palette palette = ramp_palette(9);
   TestChannel missing;
   EXPECT_EQ(read_video_palette(palette, path, missing), 1);
-  EXPECT_EQ(missing.code, pending::file_not_found);
+  EXPECT_EQ(missing.code, platform::error_code::file_not_found);
   EXPECT_EQ(palette, ramp_palette(9));
 
   write_solid_frames({1});

@@ -124,7 +124,7 @@ TEST(KeyFrame, TooBusyAPictureIsRefused) {
   ASSERT_GT(coded_total(busy), max_frame_data);
   TestChannel channel;
   const VideoFrame frame = encode_key_frame(busy, channel);
-  EXPECT_EQ(channel.code, pending::frame_error);
+  EXPECT_EQ(channel.code, platform::error_code::frame_error);
   EXPECT_TRUE(frame.data.empty());
 }
 
@@ -193,7 +193,7 @@ TEST(KeyFrame, RoundTripsOverStructuredAndRandomScreens) {
     TestChannel channel;
     const VideoFrame frame = encode_key_frame(picture.screen, channel);
     if (frame.data.empty()) {
-      EXPECT_EQ(channel.code, pending::frame_error) << picture.name;
+      EXPECT_EQ(channel.code, platform::error_code::frame_error) << picture.name;
       EXPECT_GT(coded_total(picture.screen), max_frame_data) << picture.name;
       continue;
     }
@@ -281,7 +281,7 @@ TEST(DeltaFrame, DrawnOverThePreviousGivesTheNewScreen) {
     TestChannel channel;
     const VideoFrame frame = encode_delta_frame(current, previous, channel);
     if (frame.data.empty()) {
-      EXPECT_EQ(channel.code, pending::frame_error);
+      EXPECT_EQ(channel.code, platform::error_code::frame_error);
       EXPECT_GT(total, max_frame_data);
       EXPECT_GT(coded_total(current), max_frame_data);
       continue;
@@ -316,7 +316,7 @@ TEST(DeltaFrame, TooLargeADeltaBecomesAKeyFrame) {
   for (std::size_t i = 0; i < other.size(); i += 3) other[i] = 9;
   TestChannel refused;
   EXPECT_TRUE(encode_delta_frame(busy, other, refused).data.empty());
-  EXPECT_EQ(refused.code, pending::frame_error);
+  EXPECT_EQ(refused.code, platform::error_code::frame_error);
 }
 
 TEST(Overlay, ColourZeroIsTransparent) {

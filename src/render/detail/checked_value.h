@@ -12,7 +12,7 @@ namespace korvand::render::detail {
 
 inline float checked_value(language::VariableSet& set, double value) {
   if (std::fabs(value) <= FLT_MAX) return static_cast<float>(value);
-  if (set.run != nullptr) set.run->channel.raise(language::pending_code::math_error);
+  if (set.run != nullptr) set.run->channel.raise(platform::error_code::math_error);
   return 0.0f;
 }
 
