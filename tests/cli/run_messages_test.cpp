@@ -37,20 +37,20 @@ TEST(RunErrorMessage, WordsEachCodeAsTheScreenDoesInLowerCase) {
     std::string message;
   };
   const Case cases[] = {
-      {16, "A.WNM: cannot be continued: korvand.var is missing or belongs to another video"},
-      {19, "A.WNM: user interrupt"},
-      {20, "A.WNM: file not found"},
-      {21, "A.WNM: out of memory"},
-      {22, "A.WNM: video frame error"},
-      {26, "A.WNM: syntax error in object details"},
-      {27, "A.WNM: user interrupt"},
-      {' ', "A.WNM: user interrupt"},
+      {16, "A.WNM: error: cannot be continued: korvand.var is missing or belongs to another video"},
+      {19, "A.WNM: error: user interrupt"},
+      {20, "A.WNM: error: file not found"},
+      {21, "A.WNM: error: out of memory"},
+      {22, "A.WNM: error: video frame error"},
+      {26, "A.WNM: error: syntax error in object details"},
+      {27, "A.WNM: error: user interrupt"},
+      {' ', "A.WNM: error: user interrupt"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run_error_message(c.code, state, place), c.message) << c.code;
   }
   place.reason = "disk full";
-  EXPECT_EQ(run_error_message(22, state, place), "A.WNM: disk full");
+  EXPECT_EQ(run_error_message(22, state, place), "A.WNM: error: disk full");
 }
 
 }  // namespace
