@@ -10,7 +10,15 @@
 #include <cstdint>
 #include <string>
 
-#include "language/language.h"
+#include "language/codes.h"
+#include "language/data_files.h"
+#include "language/expression_plan.h"
+#include "language/expressions.h"
+#include "language/random.h"
+#include "language/strings.h"
+#include "language/syntax.h"
+#include "language/tokens.h"
+#include "language/variables.h"
 #include "platform/break_channel.h"
 
 namespace {

@@ -23,7 +23,12 @@
 
 #include "documents/environment_inputs.h"
 #include "environment/environment.h"
-#include "render/render.h"
+#include "render/camera.h"
+#include "render/pixels.h"
+#include "render/raster.h"
+#include "render/render_target.h"
+#include "render/screen.h"
+#include "render/transform.h"
 #include "runners/runners.h"
 
 namespace {

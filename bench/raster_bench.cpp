@@ -10,7 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "render/render.h"
+#include "render/camera.h"
+#include "render/pixels.h"
+#include "render/raster.h"
+#include "render/render_target.h"
+#include "render/screen.h"
+#include "render/transform.h"
 #include "render/view_params.h"
 
 namespace {

@@ -18,8 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "language/codes.h"
 #include "language/data_files.h"
-#include "language/language.h"
+#include "language/expression_plan.h"
+#include "language/expressions.h"
+#include "language/random.h"
+#include "language/strings.h"
+#include "language/syntax.h"
+#include "language/tokens.h"
+#include "language/variables.h"
 #include "render/screen.h"
 
 namespace {

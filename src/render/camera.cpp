@@ -12,13 +12,6 @@
 namespace korvand::render {
 namespace {
 
-using render::axis_x;
-using render::axis_y;
-using render::axis_z;
-using render::position_capacity;
-using render::rotate_kind;
-using render::shift_kind;
-
 constexpr double far_distance = 1e15;
 
 // Every entry of the list from the last down to entry 0, whatever first says.

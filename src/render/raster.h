@@ -17,9 +17,6 @@
 
 namespace korvand::render {
 
-using render::PointMeasure;
-using render::ViewParams;
-
 // The ink of the local drawing settings (colour 0 to 255 and luster 0 to 2 once checked).
 constexpr Ink ink_of(std::int16_t colour, std::int16_t luster) {
   return {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(luster & 3)};

@@ -15,13 +15,6 @@
 namespace korvand::render {
 namespace {
 
-using render::axis_x;
-using render::axis_y;
-using render::axis_z;
-using render::position_capacity;
-using render::rotate_kind;
-using render::shift_kind;
-
 // The active range of a list, never beyond its storage.
 struct Range {
   int first;

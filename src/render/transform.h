@@ -14,9 +14,6 @@
 
 namespace korvand::render {
 
-using render::Point3;
-using render::PositionList;
-
 // The three lists a point of object part details goes through.
 struct TransformLists {
   const PositionList& part;

@@ -6,8 +6,15 @@
 #include <ostream>
 #include <string>
 
-#include "execution/execution.h"
+#include "execution/draw_loops.h"
+#include "execution/execution_state.h"
+#include "execution/executor.h"
+#include "execution/statement_checks.h"
+#include "execution/text_regions.h"
 #include "language/detail_fixture.h"
+#include "language/draw_state.h"
+#include "render/geometry.h"
+#include "render/view_params.h"
 
 namespace korvand::execution {
 namespace {

@@ -7,8 +7,16 @@
 #include <string>
 #include <utility>
 
+#include "language/codes.h"
+#include "language/data_files.h"
 #include "language/draw_state.h"
-#include "language/language.h"
+#include "language/expression_plan.h"
+#include "language/expressions.h"
+#include "language/random.h"
+#include "language/strings.h"
+#include "language/syntax.h"
+#include "language/tokens.h"
+#include "language/variables.h"
 #include "platform/break_channel.h"
 #include "render/screen.h"
 

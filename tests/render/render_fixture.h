@@ -14,7 +14,12 @@
 #include "environment/environment.h"
 #include "language/detail_fixture.h"
 #include "platform/picture.h"
-#include "render/render.h"
+#include "render/camera.h"
+#include "render/pixels.h"
+#include "render/raster.h"
+#include "render/render_target.h"
+#include "render/screen.h"
+#include "render/transform.h"
 #include "render/view_params.h"
 
 namespace korvand::render::testing {
