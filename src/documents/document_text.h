@@ -62,7 +62,8 @@ struct TextMap {
   std::vector<TextField> group_names;                 // the name of each object entry
 };
 
-// The sections of a document that hold detail lines.
+// The sections of a document that hold detail lines, by where they stand: a group is an object's
+// part or an animation's entry, whose rules (language::Section) differ.
 enum class SectionKind { group, action, camera, light, details };
 
 struct TextPosition {

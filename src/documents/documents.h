@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "environment/environment.h"
+#include "environment/fields.h"
 #include "render/geometry.h"
 #include "video/video_format.h"
 
@@ -62,19 +63,9 @@ using GroupName = std::array<char, 32>;         // at most 31 characters
 using TimeField = std::array<char, 8>;          // at most 7 characters
 using Descriptions = std::array<DescriptionField, description_count>;
 
-// The text of a field up to its terminator (or its whole width).
-template <std::size_t N>
-std::string field_text(const std::array<char, N>& field) {
-  std::size_t length = 0;
-  while (length < N && field[length] != '\0') ++length;
-  return std::string(field.data(), length);
-}
-// Sets the field to text, cut to leave room for the terminator, and clears the rest.
-template <std::size_t N>
-void set_field(std::array<char, N>& field, std::string_view text) {
-  field.fill('\0');
-  text.copy(field.data(), std::min(text.size(), N - 1));
-}
+using environment::field_text;
+using environment::set_field;
+
 // The integer value of a text field: blanks skipped, a sign, the digits up to the first other
 // character; 0 when there are none.
 int field_integer(std::string_view text);

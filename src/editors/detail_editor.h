@@ -9,7 +9,9 @@
 
 namespace korvand::editors {
 
-// Section types: what the lines are, which check they get and how the window is laid out.
+// Section types: what the lines are, which check they get and how the window is laid out. Kept
+// beside language::Section because an animation's entries and an object's own action lines follow
+// one set of rules in two layouts.
 namespace section {
 inline constexpr int object_part = 1;   // a part of an object, from the group list
 inline constexpr int group_action = 2;  // an object of an animation, from the group list

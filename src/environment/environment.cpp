@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "environment/environment.h"
+#include "environment/fields.h"
 
 namespace korvand::environment {
 namespace {
@@ -16,19 +17,6 @@ static_assert(colours_offset + 16 * 3 == configuration_size);
 static_assert(256 * 3 == color_chart_size);
 
 constexpr std::size_t max_font_line = 255;
-
-// Text of a fixed field up to its terminator; a field from a file may lack one.
-template <std::size_t N>
-std::string field_text(const std::array<char, N>& field) {
-  const auto end = std::find(field.begin(), field.end(), '\0');
-  return std::string(field.begin(), end);
-}
-
-template <std::size_t N>
-void set_field(std::array<char, N>& field, std::string_view text) {
-  field.fill('\0');
-  std::copy_n(text.begin(), std::min(text.size(), N - 1), field.begin());
-}
 
 // Bytes not present in a short file read as zero; an oversized file is cut.
 template <std::size_t N>

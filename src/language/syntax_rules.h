@@ -74,6 +74,8 @@ class RuleReader {
   std::size_t index_;
 };
 
+// The sections by the rules their lines follow. The editors' section types and the documents'
+// section kinds say where lines stand (a group, a document's own lines), which this does not.
 enum class Section : std::uint8_t { object_part, action, camera, light, frame };
 
 // The sections a rule is used in, one bit each.

@@ -86,17 +86,6 @@ std::optional<fs::path> walk_components(const fs::path& root, std::string_view t
   return trail.back();
 }
 
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written == 0) errno = EIO;
-    if (written <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 std::string temporary_prefix(const fs::path& target) {
   return "." + target.filename().string() + ".tmp";
 }
@@ -152,6 +141,17 @@ std::string shown_directory(const fs::path& target) {
 }
 
 }  // namespace
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;
+    if (written <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return true;
+}
 
 fs::path resolve_directory(const fs::path& start, std::string_view setting) {
   if (setting.empty()) return start;

@@ -123,6 +123,10 @@ class FileLock {
   int fd_ = -1;
 };
 
+// Writes every byte to the open descriptor, again after an interruption; false with errno set
+// when it cannot.
+bool write_all(int fd, std::span<const std::uint8_t> bytes);
+
 // Text for a system error number, as the system words it ("No space left on device").
 std::string system_reason(int error_number);
 

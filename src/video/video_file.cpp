@@ -11,21 +11,12 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace korvand::video {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written == 0) errno = EIO;
-    if (written <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 // Appends a whole record (with the file header first when the file is new or empty, if one is
 // given); on any failure the file is cut back to its old length, or removed when it was new.
@@ -45,7 +36,7 @@ int append_record(const fs::path& path, std::span<const std::uint8_t> header,
     if (fresh) record.insert(record.end(), header.begin(), header.end());
     record.insert(record.end(), record_header.begin(), record_header.end());
     record.insert(record.end(), frame.data.begin(), frame.data.end());
-    ok = write_all(fd, record);
+    ok = platform::write_all(fd, record);
   }
   int failure = ok ? 0 : (errno != 0 ? errno : EIO);
   if (!ok && before.st_size > 0) {
@@ -115,7 +106,7 @@ std::uint32_t VideoAppender::append_key_frame(const Screen& screen,
     record.insert(record.end(), record_header.begin(), record_header.end());
     record.insert(record.end(), frame.data.begin(), frame.data.end());
     // One write for the whole record: a crash leaves it there or not, seldom a part of it.
-    if (write_all(fd_, record)) {
+    if (platform::write_all(fd_, record)) {
       length_ += record.size();
       made_ = false;
       return frame.size();

@@ -9,6 +9,7 @@
 
 #include "editors/observed_machine.h"
 #include "video/graphics.h"
+#include "video/screens.h"
 
 namespace korvand::colorchart {
 namespace {
@@ -18,6 +19,7 @@ using korvand::testing::ObservedMachine;
 using platform::Rgb6;
 using platform::VideoMemory;
 using render::Screen;
+using video::testing::text_at;
 
 // Every entry different, and every component away from its limits.
 ColorChart distinct_chart() {
@@ -51,34 +53,6 @@ struct Session {
   ObservedMachine machine;
   textui::Console console;
 };
-
-// The built-in font's text at (x, y) in the colour, read back glyph by glyph; "?" where no glyph
-// matches, trailing blanks dropped.
-std::string text_at(const Screen& screen, int x, int y, std::uint8_t colour, int cells) {
-  static const std::string known = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ:<>+-\x18\x19\x1A\x1B";
-  std::string text;
-  for (int cell = 0; cell < cells; ++cell, x += 6) {
-    char found = '?';
-    for (char candidate : known) {
-      Screen glyph{};
-      video::draw_glyph(glyph, x, y, 1, candidate);
-      bool same = true;
-      for (int r = 0; r < 7 && same; ++r) {
-        for (int c = 0; c < 5 && same; ++c) {
-          const auto i = static_cast<std::size_t>((y + r) * 320 + x + c);
-          same = (glyph[i] == 1) == (screen[i] == colour);
-        }
-      }
-      if (same) {
-        found = candidate;
-        break;
-      }
-    }
-    text += found;
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 std::uint8_t pixel(const Screen& screen, int x, int y) {
   return screen[static_cast<std::size_t>(y * 320 + x)];

@@ -22,37 +22,11 @@ using korvand::testing::row_text;
 using platform::DisplayMode;
 using platform::VideoMemory;
 using video::Screen;
+using video::testing::text_at;
 
 constexpr std::uint8_t text_colour = 255;  // "Object color": no frame uses it
 // Choose the first file of the list, then Enter at "Videofile" and at the frames message.
 constexpr const char* open_first = "key enter\nkey enter\nkey enter\nkey enter\n";
-
-// The built-in font's text at (x, y) in the colour, read back cell by cell; blanks as spaces.
-std::string text_at(const Screen& screen, int x, int y, std::uint8_t colour, int cells) {
-  static const std::string known = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ:";
-  std::string text;
-  for (int cell = 0; cell < cells; ++cell, x += 6) {
-    char found = '?';
-    for (char candidate : " " + known) {
-      Screen glyph{};
-      video::draw_glyph(glyph, x, y, 1, candidate);
-      bool same = true;
-      for (int r = 0; r < 7 && same; ++r) {
-        for (int c = 0; c < 5 && same; ++c) {
-          const auto i = static_cast<std::size_t>((y + r) * 320 + x + c);
-          same = (glyph[i] == 1) == (screen[i] == colour);
-        }
-      }
-      if (same) {
-        found = candidate;
-        break;
-      }
-    }
-    text += found;
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 struct Playback : ::testing::Test {
   fs::path directory;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/break_channel.h"
+#include "video/graphics.h"
 #include "video/video_format.h"
 
 namespace korvand::video::testing {
@@ -22,6 +23,34 @@ struct TestChannel : platform::BreakChannel {
   }
   bool key_waiting() override { return code.has_value() || user_key; }
 };
+
+// The built-in font's text at (x, y) in the colour, read back glyph by glyph; "?" where no glyph
+// matches, trailing blanks dropped.
+inline std::string text_at(const Screen& screen, int x, int y, std::uint8_t colour, int cells) {
+  static const std::string known = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ:<>+-\x18\x19\x1A\x1B";
+  std::string text;
+  for (int cell = 0; cell < cells; ++cell, x += 6) {
+    char found = '?';
+    for (char candidate : known) {
+      Screen glyph{};
+      draw_glyph(glyph, x, y, 1, candidate);
+      bool same = true;
+      for (int r = 0; r < 7 && same; ++r) {
+        for (int c = 0; c < 5 && same; ++c) {
+          const auto i = static_cast<std::size_t>((y + r) * render::screen_width + x + c);
+          same = (glyph[i] == 1) == (screen[i] == colour);
+        }
+      }
+      if (same) {
+        found = candidate;
+        break;
+      }
+    }
+    text += found;
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
 
 struct Picture {
   std::string name;
