@@ -96,7 +96,7 @@ std::optional<std::string> refusal(FrameRun& run, const fs::path& path, Reach re
 bool may_reach(FrameRun& run, const fs::path& path, Reach reach) {
   const auto why = refusal(run, path, reach);
   if (!why) return true;
-  stop_with(run, frame_code::run_error, *why);
+  stop_with(run, platform::error_code::run_error, *why);
   return false;
 }
 
@@ -200,7 +200,7 @@ void load_line(FrameRun& run, int index, bool overlay) {
   const bool exists = fs::exists(*file.path, ec);
   if (exists && (n < 0 || n > INT_MAX)) {
     run.channel().explain(missing_frame(*file.path, n));
-    run.channel().raise(video::pending::frame_error);
+    run.channel().raise(platform::error_code::frame_error);
     run.stopped = true;
     return;
   }

@@ -99,7 +99,7 @@ TEST_F(PictureRun, StatementsRefuseValuesPastTheirRange) {
     const environment::ColorChart chart = environment.chart;
     channel.code.reset();
     run({"LOAD \"PIC\" FRAME 0", c.line});
-    EXPECT_EQ(code(), frame_code::run_error) << c.line;
+    EXPECT_EQ(code(), platform::error_code::run_error) << c.line;
     EXPECT_EQ(draw_state.run_message, c.message) << c.line;
     EXPECT_EQ(draw_state.current_line, 1) << c.line;
     EXPECT_TRUE(screen == picture) << c.line << " left the picture alone";
