@@ -237,6 +237,22 @@ const Claim claims[] = {
 
     {"Names of up to 12 letters and digits are global",
      [] { EXPECT_EQ(language::global_name_size, 13u); }},
+    {"AND binds tighter than OR. A chain X < Y < Z means X < Y and Y < Z.",
+     [] {
+       PartFixture part;
+       part.run({"IF 1 = 1 OR 1 = 0 AND 0 = 1 LET R = 1", "IF 1 < 3 < 2 LET C = 1",
+                 "IF 1 < 2 < 3 LET D = 1", "RESULT = R * 100 + C * 10 + D"});
+       EXPECT_EQ(part.global("RESULT"), 101.0f);
+     }},
+    {"FOR V = a TO b STEP s the block runs for V = a, a+s, ... up to b The block runs at least "
+     "once.",
+     [] {
+       PartFixture part;
+       part.run({"S = 0", "FOR V = 1 TO 2 STEP 0.5", " S = S * 10 + V * 2", "N = 0",
+                 "FOR I = 3 TO 1", " N = N + 1", "RESULT = S", "ONCE = N"});
+       EXPECT_EQ(part.global("RESULT"), 2 * 100 + 3 * 10 + 4.0f) << "V = 1, 1.5, 2";
+       EXPECT_EQ(part.global("ONCE"), 1.0f);
+     }},
     // Transformations.
     {"A part's list holds 29 entries: SHIFT and ROTATE take one, POLAR two, POSITION three, "
      "ALIGN five; the 30th gives \"Position list overflow\".",
@@ -330,6 +346,23 @@ const Claim claims[] = {
        ASSERT_TRUE(entry);
        EXPECT_EQ(environment::configuration_entries[*entry].length, 2);
      }},
+    {"Every drive letter's root is the start directory, where KORVAND.CFG lies: C:\\WORK is the "
+     "folder WORK beside it.",
+     [] {
+       const fs::path start =
+           fs::temp_directory_path() / ("korvand-help-drives-" + std::to_string(getpid()));
+       fs::create_directories(start / "WORK");
+       fs::create_directories(start / "FILMS");
+       environment::Environment environment;
+       environment.start_directory = start;
+       environment::set_directory(environment.work_directory, "C:\\WORK");
+       environment::set_directory(environment.video_directory, "D:\\FILMS");
+       environment::to_work_directory(environment);
+       EXPECT_EQ(environment.current_directory, start / "WORK");
+       environment::to_video_directory(environment);
+       EXPECT_EQ(environment.current_directory, start / "FILMS");
+       fs::remove_all(start);
+     }},
     {"Enter split the line at the cursor",
      [] {
        const Edited edited = edit_lines({"FOCUS 1"}, "key right\nkey right\nkey enter\n", 0);
@@ -386,6 +419,9 @@ const ValueClaim value_claims[] = {
     {"GROUP(37) is 2", "GROUP(37)", 2.0f},
     {"SHADE(37) is 5", "SHADE(37)", 5.0f},
     {"(-2)^3 is -8.", "(-2)^3", -8.0f},
+    {"SIN(X)^2 is the sine of X²", "SIN(2)^2", std::sin(4.0f)},
+    {"the square of the sine is (SIN(X))^2.", "(SIN(2))^2", std::sin(2.0f) * std::sin(2.0f)},
+    {"A to Z are variables, 0 when a section starts", "A + M + Z", 0.0f},
     {"MOD the sign: 1 above 0, 0 at 0, -1 below 0", "MOD(5) * 100 + MOD(0) * 10 + MOD(-3)", 99.0f},
 };
 
@@ -930,6 +966,44 @@ const Claim camera_and_light_claims[] = {
        documents::set_field(animation.frame_count, "1");
        EXPECT_EQ(documents::check_animation_document(animation, ".").message, "No camera details");
      }},
+    // Action details.
+    {"COMPILE draws all parts of the object, in order, up to the first divider part COMPILE "
+     "\"NA\" draws the parts whose names begin with NA; none such gives \"Object part not "
+     "defined\"",
+     [] {
+       const auto drawn = [](const Lines& action) {
+         FrameFixture f;
+         f.object.parts = {{"BODY", {"PIXEL 0, 0 = 5"}},
+                           {"BOOT", {"PIXEL 1, 0 = 6"}},
+                           {"\xC4\xC4\xC4", {}},
+                           {"BOW", {"PIXEL 2, 0 = 7"}}};
+         f.action(action);
+         std::string shown;
+         for (int x = 0; x < 3; ++x) shown += f.pixel(x, 0) ? 'x' : '.';
+         return shown + (f.channel.pending ? " " + f.draw_state.line_message : "");
+       };
+       EXPECT_EQ(drawn({"COMPILE"}), "xx.");
+       EXPECT_EQ(drawn({"COMPILE \"BO\""}), "xxx") << "dividers only end a plain COMPILE";
+       EXPECT_EQ(drawn({"COMPILE \"BOD\""}), "x..");
+       EXPECT_EQ(drawn({"COMPILE \"OD\""}), "... Object part not defined");
+     }},
+    {"GAPFILL fills the one-pixel holes between the pixels drawn so far (a hole takes the "
+     "colour of its left neighbour, or of the pixel above when only those above and below are "
+     "drawn)",
+     [] {
+       FrameFixture f;
+       const auto at = [](int x, int row) { return row * 320 + x; };
+       render::detail::plot_pixel(*f.target, at(100, 100), 5.0f, {40, 1});
+       render::detail::plot_pixel(*f.target, at(102, 100), 5.0f, {50, 1});
+       render::detail::plot_pixel(*f.target, at(200, 50), 5.0f, {60, 1});
+       render::detail::plot_pixel(*f.target, at(200, 52), 5.0f, {70, 1});
+       render::detail::plot_pixel(*f.target, at(10, 10), 5.0f, {80, 1});
+       render::detail::plot_pixel(*f.target, at(13, 10), 5.0f, {90, 1});
+       f.action({"GAPFILL"});
+       EXPECT_EQ(f.target->screen[at(101, 100)], 40);
+       EXPECT_EQ(f.target->screen[at(200, 51)], 60);
+       EXPECT_EQ(f.target->screen[at(11, 10)], 0) << "a hole of two stays";
+     }},
     // The light.
     {"For every drawn pixel with luster 1 or 2 the light details run and add up a total; the "
      "total moves the pixel's shade within its colour group.",
@@ -1055,7 +1129,7 @@ const Claim camera_and_light_claims[] = {
      }},
 };
 
-TEST(HelpClaims, CameraAndLightDetails) {
+TEST(HelpClaims, CameraActionAndLightDetails) {
   const std::string help = help_words();
   for (const Claim& claim : camera_and_light_claims) {
     SCOPED_TRACE(claim.text);
