@@ -37,6 +37,7 @@
 #include "language/variables.h"
 #include "render/camera.h"
 #include "render/lighting.h"
+#include "runners/compile.h"
 #include "runners/display.h"
 #include "runners/runner_fixture.h"
 #include "startup/program.h"
@@ -1003,6 +1004,40 @@ const Claim camera_and_light_claims[] = {
        EXPECT_EQ(f.target->screen[at(101, 100)], 40);
        EXPECT_EQ(f.target->screen[at(200, 51)], 60);
        EXPECT_EQ(f.target->screen[at(11, 10)], 0) << "a hole of two stays";
+     }},
+    {"Frame k (from 0) has TIME = Starting time + k x Time increment, COUNT = k, INC = Time "
+     "increment. \"Starting time\" 1, \"Time increment\" 0.5 and \"Number of frames\" 3 make "
+     "frames at the times 1, 1.5 and 2.",
+     [] {
+       const fs::path root =
+           fs::temp_directory_path() / ("korvand-help-compile-" + std::to_string(getpid()));
+       const runners::CompileDirectories directories = {root, root, root};
+       fs::create_directories(root);
+       documents::ObjectDocument object = documents::new_object_document("MARK", {});
+       object.parts.emplace_back();
+       documents::set_field(object.parts.back().name, "DOTS");
+       object.parts.back().lines = {"PIXEL 0, 0 = TIME * 10", "PIXEL 1, 0 = COUNT",
+                                    "PIXEL 2, 0 = INC * 10"};
+       const std::vector<std::uint8_t> bytes = documents::encode_object_file(object);
+       std::ofstream(root / "MARK.WBJ", std::ios::binary)
+           .write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+       runners::AnimationJob job;
+       documents::set_field(job.video_name, "TIMES");
+       job.objects = {{"MARK", {"COMPILE"}}};
+       job.start_time = 1.0f;
+       job.increment = 0.5f;
+       job.frames = 3;
+       FrameFixture f;
+       runners::CompileHooks hooks;
+       hooks.milliseconds = [] { return std::uint64_t{0}; };
+       std::vector<std::vector<int>> marks;
+       hooks.frame_drawn = [&](int, const render::Screen& screen) {
+         marks.push_back({screen[199 * 320], screen[199 * 320 + 1], screen[199 * 320 + 2]});
+       };
+       runners::compile_frames(job, {}, directories, f.environment, f.draw_state, f.channel, hooks);
+       EXPECT_EQ(marks, (std::vector<std::vector<int>>{{10, 0, 5}, {15, 1, 5}, {20, 2, 5}}));
+       fs::remove_all(root);
      }},
     // The light.
     {"For every drawn pixel with luster 1 or 2 the light details run and add up a total; the "
