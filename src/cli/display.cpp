@@ -118,7 +118,7 @@ int run_display(const DisplayOptions& options) {
               ? std::nullopt
               : refused_output(picture, is_gif(picture) ? OutputKind::gif : OutputKind::png,
                                {object})) {
-    return fail(refusal->reason, refusal->status);
+    return fail_in(refusal->file, refusal->reason, refusal->status);
   }
 
   environment::Environment environment = load_settings();

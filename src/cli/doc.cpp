@@ -111,7 +111,7 @@ int run_doc_export(const DocOptions& options) {
   if (is_null_device(options.output)) return exit_success;  // a dry run: the document reads
   if (const auto refusal =
           refused_output(options.output, OutputKind::document_text, {options.input})) {
-    return fail(refusal->reason, refusal->status);
+    return fail_in(refusal->file, refusal->reason, refusal->status);
   }
   const std::span<const std::uint8_t> out(reinterpret_cast<const std::uint8_t*>(text.data()),
                                           text.size());
@@ -170,7 +170,7 @@ int run_doc_import(const DocOptions& options) {
                 exit_usage);
   }
   if (const auto refusal = refused_output(output, document_output(kind), {input})) {
-    return fail(refusal->reason, refusal->status);
+    return fail_in(refusal->file, refusal->reason, refusal->status);
   }
   if (!platform::write_file_atomically(output, bytes, error)) return fail(error);
   if (options.verbose) {

@@ -236,7 +236,7 @@ int export_frames(const ExportOptions& options, Exported& done) {
         progress.frame(number);
         const fs::path picture = fs::path(options.frames) / frame_file_name(number);
         if (const auto refusal = refused_output(picture, OutputKind::png, {options.video})) {
-          write_error = refusal->reason;
+          write_error = refusal->text();
           return false;
         }
         const auto image = scaled_picture(screen, summary.palette, options.scale);
@@ -387,7 +387,7 @@ int run_export(const ExportOptions& given) {
   }
   if (format != Format::frames && format != Format::dry_run && !to_stdout) {
     if (const auto refusal = refused_output(options.output, output_kind(format), {options.video})) {
-      return fail(refusal->reason, refusal->status);
+      return fail_in(refusal->file, refusal->reason, refusal->status);
     }
   }
   // Players enlarge a small video smoothly, which blurs its pixels; pictures are shown as they are.

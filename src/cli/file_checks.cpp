@@ -71,12 +71,12 @@ std::optional<std::string> wrong_extension(const fs::path& output, OutputKind ki
     const bool binary = std::find(binary_extensions.begin(), binary_extensions.end(), extension) !=
                         binary_extensions.end();
     if (!binary) return std::nullopt;
-    return output.string() + ": the output is " + std::string(names.what) + ", not a " +
-           output.extension().string() + " file";
+    return "the output is " + std::string(names.what) + ", not a " + output.extension().string() +
+           " file";
   }
   if (extension == upper(std::string(names.extension))) return std::nullopt;
-  return output.string() + ": the output is " + std::string(names.what) +
-         ": give a name ending in " + std::string(names.extension);
+  return "the output is " + std::string(names.what) + ": give a name ending in " +
+         std::string(names.extension);
 }
 
 bool starts_with(std::span<const std::uint8_t> bytes, std::string_view prefix, std::size_t at = 0) {
@@ -148,21 +148,24 @@ std::optional<Refusal> refused_output(const fs::path& output, OutputKind kind,
                                       std::initializer_list<fs::path> inputs) {
   for (const fs::path& input : inputs) {
     if (same_file(output, input)) {
-      return Refusal{output.string() + ": the output would replace the input " + input.string()};
+      return Refusal{"the output would replace the input " + input.string(), exit_usage,
+                     output.string()};
     }
   }
   const std::string name = upper(output.filename().string());
   for (const std::string_view startup : startup_files) {
     if (name == upper(std::string(startup)) ||
         same_file(output, fs::current_path() / std::string(startup))) {
-      return Refusal{output.string() + ": the output would replace the start-up file " +
-                     std::string(startup)};
+      return Refusal{"the output would replace the start-up file " + std::string(startup),
+                     exit_usage, output.string()};
     }
   }
-  if (auto wrong = wrong_extension(output, kind)) return Refusal{*wrong};
-  if (auto missing = missing_directory(output)) return Refusal{*missing, exit_failure};
+  if (auto wrong = wrong_extension(output, kind))
+    return Refusal{*wrong, exit_usage, output.string()};
+  if (auto missing = missing_directory(output)) return Refusal{*missing, exit_failure, {}};
   // A link is saved through to its file; anything else but a regular file is never replaced.
-  if (std::string error; !platform::save_target(output, error)) return Refusal{error};
+  if (std::string error; !platform::save_target(output, error))
+    return Refusal{error, exit_usage, {}};
   return std::nullopt;
 }
 

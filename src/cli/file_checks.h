@@ -27,6 +27,9 @@ enum class OutputKind { png, gif, mp4, webm, html, video, document_text, object,
 struct Refusal {
   std::string reason;
   int status = exit_usage;
+  std::string file;  // the output the reason is about, told before it; empty: none
+  // "FILE: reason", or the reason alone.
+  std::string text() const { return file.empty() ? reason : file + ": " + reason; }
 };
 
 // Why output must not be written, or nothing when it may. inputs are the files the command

@@ -148,7 +148,7 @@ int run_frames(const FramesOptions& options) {
 
   if (!options.picture.empty() && !is_null_device(options.picture)) {
     if (const auto refusal = refused_output(options.picture, OutputKind::png, {file})) {
-      return fail(refusal->reason, refusal->status);
+      return fail_in(refusal->file, refusal->reason, refusal->status);
     }
   }
 

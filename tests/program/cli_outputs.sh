@@ -87,7 +87,7 @@ run_table <<'TABLE'
 # a null device of the case's own, where there is the right to make one.
 # (A FIFO that is opened for writing would wait for a reader: those cases have a time limit.)
 # name                          | arrange                                  | command                                    | status | message                                    | then
-display onto itself             |                                          | korvand display MOON.WBJ -o MOON.WBJ       | 2 | ^korvand: error: MOON.WBJ: the output would replace the input MOON.WBJ$ | cmp -s MOON.WBJ ../base/MOON.WBJ
+display onto itself             |                                          | korvand display MOON.WBJ -o MOON.WBJ       | 2 | ^MOON.WBJ: error: the output would replace the input MOON.WBJ$ | cmp -s MOON.WBJ ../base/MOON.WBJ
 display onto the settings       |                                          | korvand display MOON.WBJ -o KORVAND.CFG    | 2 | start-up file KORVAND.CFG                   | cmp -s KORVAND.CFG ../base/KORVAND.CFG
 display onto a link to them     | ln -s KORVAND.CFG cfg.png                | korvand display MOON.WBJ -o cfg.png        | 2 | start-up file KORVAND.CFG                   | cmp -s KORVAND.CFG ../base/KORVAND.CFG
 display onto the compile state  | echo state >korvand.var                  | korvand display MOON.WBJ -o korvand.var    | 2 | start-up file korvand.var                   | [ "$(cat korvand.var)" = state ]
