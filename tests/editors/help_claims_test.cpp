@@ -393,6 +393,67 @@ const Claim claims[] = {
        EXPECT_EQ(edit_lines({"A = 1", "B = 2"}, "key ctrl-del\n", 0).lines, (Lines{"B = 2"}));
        EXPECT_EQ(edit_lines({"A = 1", "B = 2"}, "key ctrl-y\n", 0).lines, (Lines{"B = 2"}));
      }},
+    {"↑ ↓ PgUp PgDn Ctrl-Home Ctrl-End move between lines ← → Home End Ctrl-← Ctrl-→ move in "
+     "the line",
+     [] {
+       const Lines three = {"A = 1", "B = 2", "C = 3"};
+       const auto typed_x = [&](const std::string& keys) {
+         return edit_lines(three, keys + "type X\n", 0).lines;
+       };
+       EXPECT_EQ(typed_x("key down\n")[1], "XB = 2");
+       EXPECT_EQ(typed_x("key down\nkey down\nkey up\n")[1], "XB = 2");
+       EXPECT_EQ(typed_x("key pgdn\n")[2], "XC = 3");
+       EXPECT_EQ(typed_x("key ctrl-end\n")[2], "XC = 3");
+       EXPECT_EQ(typed_x("key ctrl-end\nkey pgup\n")[0], "XA = 1");
+       EXPECT_EQ(typed_x("key ctrl-end\nkey ctrl-home\n")[0], "XA = 1");
+       EXPECT_EQ(typed_x("key right\n")[0], "AX = 1");
+       EXPECT_EQ(typed_x("key end\n")[0], "A = 1X");
+       EXPECT_EQ(typed_x("key end\nkey left\nkey home\n")[0], "XA = 1");
+       // A word at a time: somewhere within the line, the way the key points.
+       const std::string word_right = typed_x("key ctrl-right\n")[0];
+       EXPECT_NE(word_right, "XA = 1");
+       EXPECT_NE(word_right, "A = 1X");
+       const std::string word_left = typed_x("key end\nkey ctrl-left\n")[0];
+       EXPECT_NE(word_left, "A = 1X");
+       EXPECT_NE(word_left, "XA = 1");
+     }},
+    {"Ctrl-↑ Ctrl-↓ (Ctrl-O Ctrl-L) swap the line with its neighbour",
+     [] {
+       const Lines two = {"A = 1", "B = 2"};
+       const Lines swapped = {"B = 2", "A = 1"};
+       EXPECT_EQ(edit_lines(two, "key ctrl-down\n", 0).lines, swapped);
+       EXPECT_EQ(edit_lines(two, "key ctrl-l\n", 0).lines, swapped);
+       EXPECT_EQ(edit_lines(two, "key down\nkey ctrl-up\n", 0).lines, swapped);
+       EXPECT_EQ(edit_lines(two, "key down\nkey ctrl-o\n", 0).lines, swapped);
+     }},
+    {"Ctrl-PgUp Ctrl-PgDn (Alt-PgUp PgDn) mark a block of lines Ctrl-Ins (Ctrl-K) copy the block "
+     "to the cursor Ctrl-Del (Ctrl-Y) delete the block",
+     [] {
+       const Lines three = {"A = 1", "B = 2", "C = 3"};
+       const Lines copied = {"A = 1", "B = 2", "A = 1", "B = 2", "C = 3"};
+       EXPECT_EQ(edit_lines(three, "key ctrl-pgdn\nkey ctrl-pgdn\nkey ctrl-ins\n", 0).lines,
+                 copied);
+       EXPECT_EQ(edit_lines(three, "key alt-pgdn\nkey alt-pgdn\nkey ctrl-k\n", 0).lines, copied);
+       EXPECT_EQ(edit_lines(three,
+                            "key ctrl-end\nkey up\nkey ctrl-pgup\nkey ctrl-pgup\nkey ctrl-end\n"
+                            "key ctrl-ins\n",
+                            0)
+                     .lines,
+                 (Lines{"A = 1", "B = 2", "A = 1", "B = 2", "C = 3"}))
+           << "marked upwards";
+       const Lines deleted = {"C = 3"};
+       EXPECT_EQ(edit_lines(three, "key ctrl-pgdn\nkey ctrl-pgdn\nkey ctrl-del\ntype y\n", 0).lines,
+                 deleted);
+       EXPECT_EQ(edit_lines(three, "key ctrl-pgdn\nkey ctrl-pgdn\nkey ctrl-y\ntype y\n", 0).lines,
+                 deleted);
+     }},
+    {"F3 search F4 replace",
+     [] {
+       const Lines three = {"A = 1", "B = 2", "C = 3"};
+       EXPECT_EQ(edit_lines(three, "key f3\ntype c\nkey enter\ntype X\n", 0).lines[2], "XC = 3");
+       EXPECT_EQ(edit_lines(three, "key f4\ntype =\nkey enter\ntype ==\nkey enter\n", 0).lines,
+                 (Lines{"A == 1", "B == 2", "C == 3"}));
+     }},
     {"F5 goes to the first faulty line and says \"Errors\", or \"Correct\".",
      [] {
        const Edited faulty = edit_lines({"A = 1", "FOCUS"}, "key f5\nkey enter\n", message_row);
