@@ -281,11 +281,19 @@ double highlight_reach(float specular) {
   return std::tan(psi);
 }
 
-float light_total(std::span<const LightTerm> terms, int pixel, int luster,
-                  const RenderTarget& target, const PixelRays& rays) {
-  const bool camera_only = std::all_of(terms.begin(), terms.end(), [](const LightTerm& term) {
+bool only_camera_lights(std::span<const LightTerm> terms) {
+  return std::all_of(terms.begin(), terms.end(), [](const LightTerm& term) {
     return term.ambience || (at_camera(term.source) && !(term.radial > 0.0f));
   });
+}
+
+float light_total(std::span<const LightTerm> terms, int pixel, int luster,
+                  const RenderTarget& target, const PixelRays& rays) {
+  return light_total(terms, only_camera_lights(terms), pixel, luster, target, rays);
+}
+
+float light_total(std::span<const LightTerm> terms, bool camera_only, int pixel, int luster,
+                  const RenderTarget& target, const PixelRays& rays) {
   if (camera_only) {
     if (const std::optional<float> total = camera_light_total(terms, pixel, luster, target, rays)) {
       return *total;
@@ -309,10 +317,16 @@ void apply_light_total(Screen& screen, int pixel, float total) {
   const int shade = colour & 15;
   const double t = total;
   const auto moved = static_cast<float>(t < 1.0 ? shade * t : (t - 1.0) * (15 - shade) + shade);
-  double v = std::ceil(double{moved});
-  if (v > 15.0) v = 15.0;
-  if (!(v >= 0.0)) v = 0.0;  // no light, or a total that is no number
-  colour = static_cast<std::uint8_t>((colour & 0xF0) | static_cast<int>(v));
+  // Rounded up and held to 0 to 15; no light, or a total that is no number, gives 0. Between 0
+  // and 15 by truncation, which the baseline instruction set does in one step and ceil does not.
+  int v = 0;
+  if (moved >= 15.0f) {
+    v = 15;
+  } else if (moved > 0.0f) {
+    v = static_cast<int>(moved);
+    if (static_cast<float>(v) < moved) ++v;
+  }
+  colour = static_cast<std::uint8_t>((colour & 0xF0) | v);
 }
 
 }  // namespace korvand::render

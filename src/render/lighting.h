@@ -115,6 +115,11 @@ double highlight_reach(float specular);
 // would sum them.
 float light_total(std::span<const LightTerm> terms, int pixel, int luster,
                   const RenderTarget& target, const PixelRays& rays);
+// Whether every term is an ambience or a light at the camera without fall-off, asked once for a
+// pass and handed to the form below, which then skips asking it at every pixel.
+bool only_camera_lights(std::span<const LightTerm> terms);
+float light_total(std::span<const LightTerm> terms, bool camera_only, int pixel, int luster,
+                  const RenderTarget& target, const PixelRays& rays);
 
 // Moves the pixel's shade by the total: below 1 towards shade 0 (0 gives 0), above 1 towards
 // 15 (2 and more give 15), exactly 1 leaves it; rounded up. The group never changes.

@@ -64,6 +64,18 @@ void luster_copy(LusterMap& luster, int target, int source);
 // The pixel index of centred coordinates, or -1 when it lies outside 0 to 63999 (whatever the
 // coordinates: huge, infinite or not a number). Inline: lines and points ask it at every sample.
 inline int centred_pixel(double sx, double sy) {
+  // Within this the sum below is exact in double and in 64-bit integers alike, and truncation,
+  // one instruction where floor and ceil are a dozen, gives the same pixel.
+  constexpr double exact = 1e12;
+  if (std::fabs(sx) < exact && std::fabs(sy) < exact) {
+    auto column = static_cast<std::int64_t>(sx);
+    if (static_cast<double>(column) > sx) --column;
+    auto up = static_cast<std::int64_t>(sy);
+    if (static_cast<double>(up) < sy) ++up;
+    const std::int64_t k = (100 - up) * screen_width + 160 + column;
+    if (k < 0 || k >= screen_size) return -1;
+    return static_cast<int>(k);
+  }
   const double k = (100.0 - std::ceil(sy)) * screen_width + 160.0 + std::floor(sx);
   if (!(k >= 0.0 && k < screen_size)) return -1;  // a NaN fails too
   return static_cast<int>(k);
@@ -72,9 +84,9 @@ inline int centred_pixel(double sx, double sy) {
 namespace detail {
 
 // The plot's write, given the index: the part that runs for every pixel of every surface.
-inline void plot_pixel(RenderTarget& target, int k, float z, Ink ink) {
+// The write for an ink known to draw (colour not 0): spans test their ink once.
+inline void plot_drawing_pixel(RenderTarget& target, int k, float z, Ink ink) {
   const auto index = static_cast<std::size_t>(k);
-  if (ink.colour == 0) return;
   // Discard what lies behind the surface already there; a z that is no number is discarded too.
   if (!(target.depth[index] >= z)) return;
   const int shift = 2 * (k & 3);
@@ -82,6 +94,10 @@ inline void plot_pixel(RenderTarget& target, int k, float z, Ink ink) {
   bits = static_cast<std::uint8_t>((bits & ~(3 << shift)) | ((ink.luster & 3) << shift));
   target.screen[index] = ink.colour;
   target.depth[index] = z;
+}
+
+inline void plot_pixel(RenderTarget& target, int k, float z, Ink ink) {
+  if (ink.colour != 0) plot_drawing_pixel(target, k, z, ink);
 }
 
 }  // namespace detail

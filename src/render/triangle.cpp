@@ -184,6 +184,18 @@ int span_length(double x, double x_max) {
   return n;
 }
 
+// floor and ceil of a coordinate already held within the window, by truncation: one instruction
+// where the library's are a dozen.
+int floor_within_window(double v) {
+  const auto i = static_cast<int>(v);
+  return static_cast<double>(i) > v ? i - 1 : i;
+}
+
+int ceil_within_window(double v) {
+  const auto i = static_cast<int>(v);
+  return static_cast<double>(i) < v ? i + 1 : i;
+}
+
 void fill_span(RenderTarget& target, const Span& span, double y, Ink ink) {
   if (!(span.x_min <= span.x_max)) return;  // also when an end is not a number
   double x = span.x_min;
@@ -193,17 +205,17 @@ void fill_span(RenderTarget& target, const Span& span, double y, Ink ink) {
   if (count == 0) return;
   target.last_plotted = {static_cast<float>(x + (count - 1)), static_cast<float>(y)};
   // The first scan line can fall on row 200, below the last one: plotted there, nothing shows.
-  const int row = 100 - static_cast<int>(std::ceil(y));
-  if (row < 0 || row >= screen_height) return;
+  const int row = 100 - ceil_within_window(y);
+  if (row < 0 || row >= screen_height || ink.colour == 0) return;
   // x >= -160 and x + count - 1 < 160, so every column lies on the screen.
-  const int first = row * screen_width + 160 + static_cast<int>(std::floor(x));
+  const int first = row * screen_width + 160 + floor_within_window(x);
   const double width = span.x_max - span.x_min;
   const double dl = span.depth_left;
   const double dr = span.depth_right;
   if (width == 0.0 || (dl == 0.0 && dr == 0.0)) {
     // A span of zero width (a tip) takes its left end's depth rather than 0 / 0.
     const float depth = width == 0.0 ? static_cast<float>(dl) : 0.0f;
-    for (int n = 0; n < count; ++n) detail::plot_pixel(target, first + n, depth, ink);
+    for (int n = 0; n < count; ++n) detail::plot_drawing_pixel(target, first + n, depth, ink);
     return;
   }
   // Depth is not linear across the screen but its reciprocal is: the perspective-correct mean
@@ -212,7 +224,7 @@ void fill_span(RenderTarget& target, const Span& span, double y, Ink ink) {
   for (int n = 0; n < count; ++n) {
     const double at = x + n;
     const double depth = numerator / (dl * (at - span.x_min) + dr * (span.x_max - at));
-    detail::plot_pixel(target, first + n, static_cast<float>(depth), ink);
+    detail::plot_drawing_pixel(target, first + n, static_cast<float>(depth), ink);
   }
 }
 

@@ -223,14 +223,17 @@ void run_light_details(std::span<language::DetailLine> lines, FrameContext& fram
   std::vector<render::LightTerm> terms;
   terms.reserve(lines.size());
   bool first = true;
+  bool camera_only = false;
   render::light_pass(frame.target, [&](int pixel, int luster) -> std::optional<float> {
     if (first) {
       first = false;
       PixelLight light{pixel, luster};
       light.terms = &terms;
-      return light_pixel(run, light);
+      std::optional<float> total = light_pixel(run, light);
+      camera_only = render::only_camera_lights(terms);
+      return total;
     }
-    const float total = render::light_total(terms, pixel, luster, frame.target, rays);
+    const float total = render::light_total(terms, camera_only, pixel, luster, frame.target, rays);
     if (!no_key_waiting(run)) return std::nullopt;
     return total;
   });
