@@ -1,4 +1,5 @@
 #include "environment/configuration_entries.h"
+#include "language/draw_state.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,12 @@ TEST(StartFileFaults, ConfigurationFaultsNameSizeAndValues) {
     Bytes bytes;
     std::vector<std::string> faults;  // each found in the text of one fault, in order
   } cases[] = {
-      {"empty", {}, {"the file is empty, 192 expected"}},
+      // Every setting of an empty file reads as zero, and draw mode 0 exists only where points do.
+      {"empty",
+       {},
+       korvand::language::has_point_mode
+           ? std::vector<std::string>{"the file is empty, 192 expected"}
+           : std::vector<std::string>{"the file is empty, 192 expected", "System draw mode:"}},
       {"short",
        [] {
          Bytes b = default_bytes();
