@@ -265,6 +265,50 @@ const Claim claims[] = {
        expect_limit(repeated("POSITION 1, 1, 1", 9), repeated("POSITION 1, 1, 1", 10), overflow);
        expect_limit(repeated("ALIGN Z, 1, 1, 0", 5), repeated("ALIGN Z, 1, 1, 0", 6), overflow);
      }},
+    // Surfaces.
+    {"No more than three DRAW loops may be combined.",
+     [] {
+       // Draw loops are joined before the part runs.
+       const auto linked = [](const Lines& text) {
+         std::vector<language::DetailLine> lines;
+         for (const std::string& line : text) {
+           language::DetailLine detail{line, {}};
+           detail.tokens = language::tokenize_line(detail.text).value_or(language::TokenLine(1));
+           lines.push_back(std::move(detail));
+         }
+         language::DrawState state;
+         execution::testing::ScriptedChannel channel;
+         EXPECT_TRUE(language::link_blocks(state, lines, channel));
+         return language::link_draw_loops(state, lines, channel) ? std::string()
+                                                                 : state.line_message;
+       };
+       const char* const letters = "UVW";
+       Lines three, four;
+       for (int level = 0; level < 4; ++level) {
+         const std::string line = std::string(static_cast<std::size_t>(level), ' ') + "DRAW " +
+                                  (level < 3 ? letters[level] : 'T') + " = 0 TO 1";
+         if (level < 3) three.push_back(line);
+         four.push_back(line);
+       }
+       three.push_back("   X = U");
+       four.push_back("    X = U");
+       EXPECT_EQ(linked(three), "");
+       EXPECT_TRUE(run_part(three).finished);
+       EXPECT_EQ(linked(four), "More than three combined draw loops");
+     }},
+    {"Only one of these may run at a time, and not mixed with DRAW.",
+     [] {
+       EXPECT_EQ(run_part({"DRAW V = 0 TO 1", " SPHERE A, B AT 0, 0, 0 SIZE 1", "  X = A"}).message,
+                 "Circular loop mixed with draw loop");
+       EXPECT_EQ(run_part({"SPHERE A, B AT 0, 0, 0 SIZE 1", " DISK C, D, E, F AT 0, 0 SIZE 0, 1",
+                           "  X = A"})
+                     .message,
+                 "Circular loops in conflict");
+       EXPECT_TRUE(run_part({"SPHERE A, B AT 0, 0, 0 SIZE 1", " X = A",
+                             "DISK C, D, E, F AT 0, 0 SIZE 0, 1", " X = C"})
+                       .finished)
+           << "one after the other";
+     }},
     // The drawing state.
     {"COLOR c the colour 0 to 255",
      [] {
