@@ -112,6 +112,8 @@ void draw_line(RenderTarget& target, const Point3& a_point, const Point3& b_poin
   double x = pa.sx + t0 * dx;
   double y = pa.sy + t0 * dy;
   double t = t0;
+  bool plotted = false;
+  double last_x = 0.0, last_y = 0.0;
   for (int n = 1; n <= max_line_passes; ++n) {
     if (n >= 3) {
       x += step_x;
@@ -119,9 +121,23 @@ void draw_line(RenderTarget& target, const Point3& a_point, const Point3& b_poin
       t += p;
     }
     if (!detail::strictly_inside_window(x, y)) break;
-    plot_centred(target, x, y, a.z * b.z / (b.z - t * (b.z - a.z)), ink);  // perspective-correct
+    plotted = true;
+    last_x = x;
+    last_y = y;
+    if (ink.colour != 0) {
+      // Strictly inside the window the pixel is always on the screen, and truncation rounds as
+      // floor and ceil would.
+      auto column = static_cast<int>(x);
+      if (static_cast<double>(column) > x) --column;
+      auto up = static_cast<int>(y);
+      if (static_cast<double>(up) < y) ++up;
+      const double z = a.z * b.z / (b.z - t * (b.z - a.z));  // perspective-correct
+      detail::plot_drawing_pixel(target, (100 - up) * screen_width + 160 + column,
+                                 static_cast<float>(z), ink);
+    }
     if (!(t0 + n * p < 1.0)) break;
   }
+  if (plotted) target.last_plotted = {static_cast<float>(last_x), static_cast<float>(last_y)};
   if (detail::strictly_inside_window(pb.sx, pb.sy)) plot_centred(target, pb.sx, pb.sy, b.z, ink);
 }
 
