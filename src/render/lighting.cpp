@@ -47,7 +47,8 @@ struct Slopes {
   float vertical = 0.0f;
 };
 
-Slopes slopes_of(int pixel, const RenderTarget& target, const PixelRays& rays) {
+[[gnu::always_inline]] inline Slopes slopes_of(int pixel, const RenderTarget& target,
+                                               const PixelRays& rays) {
   const AxisRay& column_ray = rays.column(pixel % screen_width);
   const AxisRay& row_ray = rays.row(pixel / screen_width);
   const int column = pixel % screen_width;
