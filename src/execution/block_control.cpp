@@ -109,8 +109,8 @@ void BlockControl::post() {
   fors_.top().saved_position_first = kept_.positions->first;
 }
 
-Unwound BlockControl::unwind(int& index, language::VariableSet& set,
-                             platform::BreakChannel& channel, AfterReturn after_return) {
+Unwound BlockControl::unwind_frames(int& index, language::VariableSet& set,
+                                    platform::BreakChannel& channel, AfterReturn after_return) {
   unsigned steps = 0;
   for (;;) {
     if (!fors_.empty() && index == fors_.top().end_line) {

@@ -70,10 +70,22 @@ class BlockControl {
   // until none does: a FOR brings back what it keeps, steps its variable in set and runs its
   // body again while the variable lies between start and limit; a WHILE goes back to its
   // test; a CALL brings back what it keeps and returns.
+  // Inline, as every line walked asks it and most lines end no block.
   Unwound unwind(int& index, language::VariableSet& set, platform::BreakChannel& channel,
-                 AfterReturn after_return = AfterReturn::go_on);
+                 AfterReturn after_return = AfterReturn::go_on) {
+    if (!ends_block_at(index)) return Unwound::done;
+    return unwind_frames(index, set, channel, after_return);
+  }
 
  private:
+  bool ends_block_at(int index) const {
+    return (!fors_.empty() && index == fors_.top().end_line) ||
+           (!whiles_.empty() && index == whiles_.top().end_line) ||
+           (!calls_.empty() && index == calls_.top().end_line);
+  }
+  Unwound unwind_frames(int& index, language::VariableSet& set, platform::BreakChannel& channel,
+                        AfterReturn after_return);
+
   template <typename Frame>
   void save(Frame& frame) const;
   template <typename Frame>
