@@ -285,7 +285,9 @@ Subcommand add_frames_command(CLI::App& parent) {
   app->add_option("FRAMEDOC", options->document, "the frame document")->required();
   app->add_option("-o,--output", options->picture, "keep the final screen as a PNG picture")
       ->type_name("PICTURE");
-  app->add_flag("-q,--quiet", options->quiet, "no summary; errors still go to stderr");
+  add_quiet_verbose(app, options->quiet, options->verbose, "no summary; errors still go to stderr",
+                    "a note on stderr for each frame loaded or saved (counted from 0), "
+                    "each video deleted and each colour chart read or written");
   describe(app, "korvand frames SHOW.WVF.txt -o show.png",
            "the details have faults or stopped with an error");
   return {app, [options] { return run_frames(*options); }, true};
@@ -344,7 +346,9 @@ Subcommand add_export_command(CLI::App& parent) {
   app->add_flag("--force", options->force,
                 "with --frames: replace the pictures of an earlier export in DIR (all of them)")
       ->needs(frames);
-  app->add_flag("-q,--quiet", options->quiet, "no progress; errors still go to stderr");
+  add_quiet_verbose(app, options->quiet, options->verbose,
+                    "no progress, warnings or summary; errors still go to stderr",
+                    "a line on stderr for each frame written, its number counted from 0");
   describe(app, "korvand export ORBIT.VDO -o orbit.gif --scale 2",
            "the video cannot be read or the output cannot be written",
            "GIF and PNG keep every pixel. MP4 (H.264) and WebM (VP9) are coded losslessly in "
@@ -418,6 +422,9 @@ Subcommand add_config_command(CLI::App& parent) {
   auto* value = app->add_option(
       "VALUE", options->value,
       "the new value, as the configuration screen takes it; without it, NAME's value");
+  add_quiet_verbose(app, options->quiet, options->verbose,
+                    "no warnings of damaged start-up files; errors still go to stderr",
+                    "after a change, the key with its old value and its new one, on stdout");
   describe(app, "korvand config playback-speed 20",
            "there is no KORVAND.CFG here or it cannot be written",
            "Names: object-color, object-luster, object-quality, system-draw-mode,\n"

@@ -80,18 +80,22 @@ struct ExportOptions {
   int frame = -1;      // --frame N, counted from 0: that frame alone as a PNG picture
   bool force = false;  // --frames into a directory that holds an earlier export's pictures
   bool quiet = false;
+  bool verbose = false;  // a line on stderr for each frame written
 };
 
 struct FramesOptions {
   std::string document;
   std::string picture;
   bool quiet = false;
+  bool verbose = false;  // a note on stderr for each frame loaded or saved, each file reached
 };
 
 struct ConfigOptions {
   std::string name;
   std::string value;
-  bool change = false;  // a VALUE was given, even an empty one
+  bool change = false;   // a VALUE was given, even an empty one
+  bool quiet = false;    // a change made silently
+  bool verbose = false;  // a change told with the old value and the new
 };
 
 struct DocOptions {

@@ -49,7 +49,7 @@ int run_config(const ConfigOptions& options) {
   if (!environment::load_environment(environment, here)) {
     return fail("no KORVAND.CFG in " + here.string() + " (korvand init makes a workspace)");
   }
-  warn_start_file_faults(here);
+  if (!options.quiet) warn_start_file_faults(here);
   if (options.name.empty()) {
     for (std::size_t entry = 0; entry < configuration_entries.size(); ++entry) {
       std::cout << entry_line(environment, entry) << "\n";
@@ -69,13 +69,19 @@ int run_config(const ConfigOptions& options) {
   std::string reason;
   const auto value = environment::entry_input(*entry, options.value, reason);
   if (!value) return fail(reason, exit_usage);
+  const std::string old_value =
+      platform::cp437_to_utf8(environment::entry_value(environment, *entry));
   environment::set_entry(environment, *entry, *value);
   if (const std::string refusal = drawing_refusal(environment, *entry); !refusal.empty()) {
     return fail(refusal + " (displays and compiles would stop at it)", exit_usage);
   }
   std::string error;
   if (!environment::write_configuration(environment, error)) return fail(error);
-  return exit_success;
+  if (options.verbose) {
+    std::cout << configuration_entries[*entry].key << ": " << old_value << " → "
+              << platform::cp437_to_utf8(environment::entry_value(environment, *entry)) << "\n";
+  }
+  return finish_output(exit_success);
 }
 
 }  // namespace korvand::cli

@@ -81,7 +81,7 @@ void note_picture(Exported& done, const platform::IndexedImage& image) {
 class Progress {
  public:
   explicit Progress(const ExportOptions& options)
-      : shown_(!options.quiet && isatty(STDERR_FILENO) == 1),
+      : shown_(!options.quiet && !options.verbose && isatty(STDERR_FILENO) == 1),
         started_(std::chrono::steady_clock::now()) {
     std::uint32_t total = 0;
     frames_ = shown_ ? video::probe_video(options.video, total) : 0;
@@ -151,7 +151,9 @@ int export_gif(const ExportOptions& options, double fps, Exported& done) {
           encoder = std::make_unique<GifEncoder>(image.width, image.height, image.palette,
                                                  gif_delay(fps));
         }
-        return encoder->add_frame(image.pixels);
+        if (!encoder->add_frame(image.pixels)) return false;
+        tell_frame(options, number, "added to " + options.output);
+        return true;
       },
       error);
   if (interrupted()) return interrupted_export(options, 0);
@@ -173,11 +175,13 @@ int export_png(const ExportOptions& options, Exported& done) {
   std::optional<platform::IndexedImage> first;
   std::string error;
   const int wanted = std::max(options.frame, 0);
+  int shown = -1;
   const bool ok = read_video_pictures(
       options.video, summary,
       [&](int number, const video::Screen& screen) {
         if (number < wanted) return true;
         first = scaled_picture(screen, summary.palette, options.scale);
+        shown = number;
         return false;
       },
       error);
@@ -189,6 +193,9 @@ int export_png(const ExportOptions& options, Exported& done) {
   }
   if (!first) return fail(options.video + ": no frames to export");
   if (!write_picture_output(options.output, *first, error)) return fail(error);
+  tell_frame(
+      options, shown,
+      "written to " + (is_standard_stream(options.output) ? "standard output" : options.output));
   note_picture(done, *first);
   // Only the first frame is drawn: the rest of the file is looked over for a cut-off end.
   if (const video::VideoLayout layout = video::scan_video(options.video); layout.cut_off()) {
@@ -241,6 +248,7 @@ int export_frames(const ExportOptions& options, Exported& done) {
         }
         const auto image = scaled_picture(screen, summary.palette, options.scale);
         if (!platform::write_png(picture, image, write_error)) return false;
+        tell_frame(options, number, "written to " + picture.string());
         note_picture(done, image);
         return true;
       },
@@ -265,9 +273,10 @@ int export_nothing(const ExportOptions& options, Exported& done) {
   std::string error;
   const bool ok = read_video_pictures(
       options.video, summary,
-      [&](int, const video::Screen& screen) {
+      [&](int number, const video::Screen& screen) {
         if (interrupted()) return false;
         note_picture(done, scaled_picture(screen, summary.palette, options.scale));
+        tell_frame(options, number, "drawn, not written (a dry run)");
         return true;
       },
       error);
@@ -321,7 +330,9 @@ int export_ffmpeg(const ExportOptions& options, double fps, Exported& done) {
           }
           started = true;
         }
-        return pipe.write_frame(rgb_pixels(image), error);
+        if (!pipe.write_frame(rgb_pixels(image), error)) return false;
+        tell_frame(options, number, "given to ffmpeg for " + options.output);
+        return true;
       },
       error);
   // ffmpeg, which a Ctrl-C at the terminal stops too, is stopped and its temporary removed.
@@ -434,6 +445,10 @@ int run_export(const ExportOptions& given) {
       << " → " << done.output << " (scale " << options.scale << ", " << done.width << " × "
       << done.height << ") in " << seconds_since(start) << "\n";
   return finish_output(exit_success);
+}
+
+void tell_frame(const ExportOptions& options, int number, std::string_view what) {
+  if (options.verbose) std::cerr << "export: frame " << number << " " << what << "\n";
 }
 
 double playback_frames_per_second(const environment::Environment& environment) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "environment/environment.h"
@@ -14,6 +15,10 @@ namespace korvand::cli {
 // The rate videos play at with these settings: the "Playback speed" in frames a second, or the
 // standard timer's pace (two ticks a frame) when it is 0 ("as fast as they can be drawn").
 double playback_frames_per_second(const environment::Environment& environment);
+
+struct ExportOptions;
+// For -v: "export: frame N what" on stderr, N counted from 0.
+void tell_frame(const ExportOptions& options, int number, std::string_view what);
 
 // frame0000.png for frame 0, numbered like COUNT: in frame order when sorted by name.
 std::string frame_file_name(int number);

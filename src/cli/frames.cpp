@@ -124,6 +124,30 @@ std::string break_message(int code, const language::DrawState& state, const std:
   return told(place, reason.empty() ? message : message + " (" + reason + ")");
 }
 
+// A note for -v of what a statement did to a file.
+std::string reached_text(const framelang::FileReached& reached) {
+  using Kind = framelang::FileReached::Kind;
+  const std::string name = reached.file.filename().string();
+  const std::string frame = "frame " + std::to_string(reached.frame) + " of " + name;
+  switch (reached.kind) {
+    case Kind::loaded:
+      return frame + " loaded";
+    case Kind::overlaid:
+      return frame + " overlaid";
+    case Kind::saved:
+      return frame + " saved (a whole frame)";
+    case Kind::saved_delta:
+      return frame + " saved (its changes)";
+    case Kind::deleted:
+      return name + " deleted";
+    case Kind::chart_loaded:
+      return "colour chart loaded from " + name;
+    case Kind::chart_saved:
+      return "colour chart saved in " + name;
+  }
+  return name;
+}
+
 bool write_picture(const fs::path& path, const render::Screen& screen,
                    const environment::ColorChart& chart, std::string& error) {
   return write_picture_output(path.string(), scaled_picture(screen, chart, 1), error);
@@ -156,6 +180,14 @@ int run_frames(const FramesOptions& options) {
   auto screen = std::make_unique<render::Screen>();
   FramesChannel channel(interrupt_count);
   framelang::FrameInputs inputs{environment, *screen, channel, environment.draw_state, {}};
+  if (options.verbose) {
+    inputs.hooks.file_reached = [&](const framelang::FileReached& reached) {
+      Fault note = places.at(reached.line, 0, document.lines);
+      note.severity = Severity::note;
+      note.message = reached_text(reached);
+      std::cerr << fault_text(note) << "\n";
+    };
+  }
   const int end = framelang::run_frame_details(document.lines, inputs);
   if (const auto code = channel.pending()) {
     std::cerr << break_message(*code, environment.draw_state, channel.reason(), file, places,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "cli/export.h"
 #include "cli/video_frames.h"
 #include "platform/files.h"
 #include "platform/picture.h"
@@ -186,12 +187,13 @@ int export_html_player(const ExportOptions& options, double fps, HtmlExport& don
   std::string error, encode_error;
   const bool ok = read_video_pictures(
       options.video, summary,
-      [&](int, const video::Screen& screen) {
+      [&](int number, const video::Screen& screen) {
         // The picture --frame N writes, byte for byte.
         const auto image = scaled_picture(screen, summary.palette, 1);
         std::vector<std::uint8_t> bytes;
         if (!platform::encode_png(image, bytes, encode_error)) return false;
         pngs.push_back(base64(bytes));
+        tell_frame(options, number, "added to " + options.output);
         done.width = image.width;
         done.height = image.height;
         return true;

@@ -178,7 +178,7 @@ void frame_statement(FrameRun& run, int index, std::uint8_t code) {
     case keyword::loadchart:  // LOADCHART S
       return detail::loadchart_line(run, index);
     case keyword::savechart:  // SAVECHART
-      return detail::savechart_line(run);
+      return detail::savechart_line(run, index);
     case keyword::chart:  // CHART n = r , g , b | CHART n TO R , G , B
       return detail::chart_line(run, index);
     case keyword::colorchart:  // COLORCHART V

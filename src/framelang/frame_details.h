@@ -30,6 +30,7 @@
 // names it, and left as it was.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -70,6 +71,16 @@ struct MousePaint {
   int colour = 0;
 };
 
+// A file a statement has read or written, for a caller that tells what the run does.
+struct FileReached {
+  // saved: a whole frame, also the first of SAVE S DELTA; saved_delta: the changes alone.
+  enum class Kind { loaded, overlaid, saved, saved_delta, deleted, chart_loaded, chart_saved };
+  Kind kind = Kind::loaded;
+  std::size_t line = 0;  // from 0
+  std::filesystem::path file;
+  int frame = -1;  // the frame loaded or written, from 0; -1 for none
+};
+
 // What only the window can do. An absent hook makes its statement stop the run with code 25.
 struct FrameHooks {
   // Runs the colour chart editor on the chart and returns the colour chosen. The picture is
@@ -80,6 +91,8 @@ struct FrameHooks {
   std::function<bool(render::Screen& screen, MousePaint& paint)> paint_with_mouse;
   // The chart was changed by LOADCHART or CHART: the colour registers should follow it.
   std::function<void(const environment::ColorChart& chart)> chart_changed;
+  // A frame was loaded or saved, a video deleted or the chart loaded or saved.
+  std::function<void(const FileReached& reached)> file_reached;
 };
 
 // What one run is given, none of it owned here. The environment supplies the colour chart

@@ -55,6 +55,16 @@ NamedFile video_file(FrameRun& run, language::LineRef ref) {
           next};
 }
 
+void tell(FrameRun& run, FileReached::Kind kind, int index, const fs::path& path, int frame = -1) {
+  const auto& hook = run.inputs.hooks.file_reached;
+  if (hook) hook({kind, static_cast<std::size_t>(index), path, frame});
+}
+
+// The number of the frame just appended to path; asked only for a caller that tells it.
+int last_frame(const FrameRun& run, const fs::path& path) {
+  return run.inputs.hooks.file_reached ? video::scan_video(path).frames() - 1 : -1;
+}
+
 enum class Reach { save, remove };
 
 // Why a SAVE (or DELETE) must leave path alone, as a run message; nothing when it may go on.
@@ -169,10 +179,11 @@ bool appended(const fs::path& path, std::uintmax_t before) {
   return length_of(path) > before;
 }
 
-void save_delta(FrameRun& run, const fs::path& path) {
+void save_delta(FrameRun& run, int index, const fs::path& path) {
   const environment::ColorChart& chart = run.environment().chart;
   const std::uintmax_t before = length_of(path);
-  if (continues_delta_file(run, path)) {
+  const bool changes = continues_delta_file(run, path);
+  if (changes) {
     video::write_delta_frame(run.screen(), *run.delta.previous, path, run.channel());
   } else {
     run.delta.path = path;
@@ -183,6 +194,8 @@ void save_delta(FrameRun& run, const fs::path& path) {
   if (!appended(path, before)) return;
   *run.delta.previous = run.screen();
   note_written(run, path);
+  tell(run, changes ? FileReached::Kind::saved_delta : FileReached::Kind::saved, index, path,
+       last_frame(run, path));
 }
 
 }  // namespace
@@ -222,6 +235,8 @@ void load_line(FrameRun& run, int index, bool overlay) {
   } else {
     video::draw_video_frame(run.screen(), *frame);
   }
+  tell(run, overlay ? FileReached::Kind::overlaid : FileReached::Kind::loaded, index, *file.path,
+       static_cast<int>(n));
 }
 
 // SAVE S | SAVE S DELTA. A key frame to the delta file is the frame the next delta follows.
@@ -229,12 +244,13 @@ void save_line(FrameRun& run, int index) {
   language::LineRef ref = run.line(index).ref();
   const NamedFile file = video_file(run, ref);
   if (!file.path || !may_reach(run, *file.path, Reach::save)) return;
-  if (ref.code(file.next) == language::keyword::delta) return save_delta(run, *file.path);
+  if (ref.code(file.next) == language::keyword::delta) return save_delta(run, index, *file.path);
   const std::uintmax_t before = length_of(*file.path);
   video::write_key_frame(run.screen(), run.environment().chart, *file.path, run.channel());
   if (!appended(*file.path, before)) return;
   if (*file.path == run.delta.path && run.delta.previous) *run.delta.previous = run.screen();
   note_written(run, *file.path);
+  tell(run, FileReached::Kind::saved, index, *file.path, last_frame(run, *file.path));
 }
 
 // DELETE S: a file that is not there is no error.
@@ -242,7 +258,9 @@ void delete_line(FrameRun& run, int index) {
   const NamedFile file = video_file(run, run.line(index).ref());
   if (!file.path || !may_reach(run, *file.path, Reach::remove)) return;
   std::error_code ec;
-  if (fs::is_regular_file(*file.path, ec)) fs::remove(*file.path, ec);
+  if (fs::is_regular_file(*file.path, ec) && fs::remove(*file.path, ec)) {
+    tell(run, FileReached::Kind::deleted, index, *file.path);
+  }
   run.whole_videos.erase(*file.path);
 }
 
@@ -251,17 +269,23 @@ void delete_line(FrameRun& run, int index) {
 void loadchart_line(FrameRun& run, int index) {
   const NamedFile file = video_file(run, run.line(index).ref());
   if (!file.path) return;
-  video::read_video_palette(run.environment().chart, *file.path, run.channel());
+  std::error_code ec;
+  const bool exists = fs::is_regular_file(*file.path, ec);
+  const bool read = video::read_video_palette(run.environment().chart, *file.path, run.channel());
   chart_changed(run);
+  if (exists && read) tell(run, FileReached::Kind::chart_loaded, index, *file.path);
 }
 
 // SAVECHART: KORVAND.RGB in the start directory, without a question.
-void savechart_line(FrameRun& run) {
+void savechart_line(FrameRun& run, int index) {
   environment::to_start_directory(run.environment());
   std::string error;
   if (!environment::write_color_chart(run.environment(), error)) {
     stop_with(run, platform::error_code::run_error, chart_not_written);
+    return;
   }
+  tell(run, FileReached::Kind::chart_saved, index,
+       run.environment().current_directory / environment::color_chart_file);
 }
 
 }  // namespace korvand::framelang::detail

@@ -91,7 +91,7 @@ void load_line(FrameRun& run, int index, bool overlay);
 void save_line(FrameRun& run, int index);
 void delete_line(FrameRun& run, int index);
 void loadchart_line(FrameRun& run, int index);
-void savechart_line(FrameRun& run);
+void savechart_line(FrameRun& run, int index);
 
 // MOVE's shift of the whole screen by d bytes toward the end (d > 0) or the start (d < 0);
 // what is uncovered becomes colour 0. |d| must be below the screen size.

@@ -37,6 +37,7 @@ frame CHART.WVF.txt 'CHART 17 = 255, 64, 100' 'SAVECHART'
 frame DELTA.WVF.txt 'SCREEN 20' 'SAVE "M" DELTA' 'SCREEN 30' 'SAVE "M"' 'SCREEN 20' 'PIXEL 5,5=40' \
   'SAVE "M" DELTA'
 frame THIRD.WVF.txt 'SCREEN 20' 'PIXEL 5,5=40'
+frame LOADDEL.WVF.txt 'LOAD "B" FRAME 9' 'LOADCHART "B"' 'DELETE "B"'
 head -c 20000 B.VDO >CUT.VDO
 printf 'key Esc\nkey y\n' >keys
 printf '\xEF\xBB\xBFkey Esc\nkey y\n' >bom-keys
@@ -77,6 +78,14 @@ keys after a byte-order mark    |                                      | korvand
 a snapshot that cannot be made  |                                      | korvand --keys long-name-keys --snapshot snaps | 1 | ^korvand: 1 of 1 snapshots could not be written to snaps$ |
 every snapshot failing          | echo x >snaps                        | korvand --keys keys --snapshot snaps          | 2 | cannot make snapshot directory snaps           |
 the help as a FIFO              | rm korvand.hlp; mkfifo korvand.hlp   | timeout 20 "$korvand" --keys help-keys --snapshot snaps | 0 |                              | [ -p korvand.hlp ]
+# -v tells what each statement did to a file, and export each frame written, counted from 0;
+# config -v the old value and the new, -q no warnings.
+frames -v of saves              |                                      | korvand frames DELTA.WVF.txt -v               | 0 | ^DELTA.WVF.txt:9:3: note: frame 2 of M.VDO saved \(its changes\)$ | grep -qx 'DELTA.WVF.txt:4:3: note: frame 0 of M.VDO saved (a whole frame)' <<<"$got" && grep -qx 'DELTA.WVF.txt:6:3: note: frame 1 of M.VDO saved (a whole frame)' <<<"$got"
+frames -v of loads and deletes  |                                      | korvand frames LOADDEL.WVF.txt -v             | 0 | ^LOADDEL.WVF.txt:3:3: note: frame 9 of B.VDO loaded$ | grep -qx 'LOADDEL.WVF.txt:4:3: note: colour chart loaded from B.VDO' <<<"$got" && grep -qx 'LOADDEL.WVF.txt:5:3: note: B.VDO deleted' <<<"$got" && [ ! -e B.VDO ]
+export -v of pictures           |                                      | korvand export B.VDO --frames fr -v           | 0 | ^export: frame 9 written to fr/frame0009.png$  | grep -qx 'export: frame 0 written to fr/frame0000.png' <<<"$got" && [ "$(grep -c '^export: frame' <<<"$got")" = 10 ]
+export -v of one frame          |                                      | korvand export B.VDO --frame 3 -o x.png -v    | 0 | ^export: frame 3 written to x.png$             | [ -s x.png ]
+config -v of a change           | korvand config playback-speed 12 -q  | korvand config playback-speed 20 -v           | 0 | ^playback-speed: 12 → 20$                      | [ "$(korvand config playback-speed)" = 20 ]
+config -q of a damaged chart    | head -c 100 ../base/KORVAND.RGB >KORVAND.RGB | korvand config playback-speed -q      | 0 | ^[0-9]+$                                       | [ "$(printf '%s\n' "$got" | wc -l)" = 1 ]
 # info tells how long the video plays at the Playback speed setting, also as JSON.
 info for people                 | korvand config playback-speed 20 >/dev/null | korvand info B.VDO               | 0 | ^size: 320 × 200 pixels$                       | grep -qx 'frame rate: 20.0 frames/s (the Playback speed setting)' <<<"$got" && grep -qx 'duration: 0.50 s' <<<"$got"
 info as JSON                    | korvand config playback-speed 20 >/dev/null | korvand info B.VDO --format json | 0 | ^\{"file": "B.VDO", "frames": 10, .*"width": 320, "height": 200, "frames_per_second": 20.000, "duration_seconds": 0.500, .*"damage": null\}$ |
