@@ -347,7 +347,7 @@ Subcommand add_export_command(CLI::App& parent) {
                 "with --frames: replace the pictures of an earlier export in DIR (all of them)")
       ->needs(frames);
   add_quiet_verbose(app, options->quiet, options->verbose,
-                    "no progress, warnings or summary; errors still go to stderr",
+                    "no progress, summary or note of a GIF rate; errors still go to stderr",
                     "a line on stderr for each frame written, its number counted from 0");
   describe(app, "korvand export ORBIT.VDO -o orbit.gif --scale 2",
            "the video cannot be read or the output cannot be written",
