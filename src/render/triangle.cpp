@@ -99,16 +99,14 @@ struct Span {
   }
 };
 
-bool between(double a, double y, double b) {
-  return (a <= y && y <= b) || (b <= y && y <= a);
-}
-
 // One edge from a to b with what its crossings share, worked out once for the triangle. The
 // crossing with the scan line at height y is x = a.sx + slope (y - a.sy), and its depth is exact:
 // where the edge meets the plane through the eye and the scan line (y = e z), numerator /
 // (rise + run e). The same sums as at every scan line, so the same values.
 struct EdgeLine {
-  double a_sx = 0.0, a_sy = 0.0, b_sy = 0.0;
+  double a_sx = 0.0, a_sy = 0.0;
+  // The heights the edge spans, lower first; none (low above high) when an end is no number.
+  double y_low = 1.0, y_high = 0.0;
   double slope = 0.0;
   double level_depth = 0.0;  // the depth at a, taken where the edge lies along the scan line
   double numerator = 0.0, rise = 0.0, run = 0.0;
@@ -118,18 +116,24 @@ struct EdgeLine {
   EdgeLine(const Corner& a, const Corner& b)
       : a_sx(a.s.sx),
         a_sy(a.s.sy),
-        b_sy(b.s.sy),
         level_depth(a.v.z),
         numerator(b.v.z * a.v.y - b.v.y * a.v.z),
         rise(a.v.y - b.v.y),
         run(b.v.z - a.v.z),
         level(a.s.sy == b.s.sy) {
     if (!level) slope = (a.s.sx - b.s.sx) / (a.s.sy - b.s.sy);
+    if (a.s.sy <= b.s.sy) {
+      y_low = a.s.sy;
+      y_high = b.s.sy;
+    } else if (b.s.sy <= a.s.sy) {
+      y_low = b.s.sy;
+      y_high = a.s.sy;
+    }
   }
 
   // The crossing with the scan line at height y, e = y / scale y, if it has one.
   void cross(double y, double e, Span& span) const {
-    if (!between(a_sy, y, b_sy)) return;
+    if (!(y_low <= y && y <= y_high)) return;
     if (level) {
       span.add(a_sx, level_depth);
       return;
