@@ -313,7 +313,7 @@ int run(Compile& compile, const InterruptCount& interrupts,
         const std::function<void(int)>& frame_drawn) {
   const std::string file = compile.request.animation.string();
   bool refused = false;  // a FIFO or device: a usage fault, as display's output
-  if (std::string error; !video_output_possible(compile.video_path, error, &refused)) {
+  if (std::string error; !video_output_nameable(compile.video_path, error, &refused)) {
     return fail(error, refused ? exit_usage : exit_failure);
   }
   runners::CompileSession session(compile.video_path, compile_state_path(compile.video_path));
@@ -325,6 +325,8 @@ int run(Compile& compile, const InterruptCount& interrupts,
         (holder > 0 ? "process " + std::to_string(holder) : std::string("another process")) +
         "; wait for it to end, or stop it");
   }
+  // The trial write makes and removes a missing video: only the holder of the lock may do that.
+  if (std::string error; !video_output_possible(compile.video_path, error)) return fail(error);
   const runners::Settled settled =
       session.settle(video_answer(compile.request.existing), compile.job.video_name,
                      compile.request.frame_range ? compile.request.first_frame : -1);

@@ -182,16 +182,22 @@ std::optional<std::string> unreadable(const fs::path& path) {
   return std::nullopt;
 }
 
-bool video_output_possible(const fs::path& video, std::string& error, bool* refused) {
+bool video_output_nameable(const fs::path& video, std::string& error, bool* refused) {
   if (const auto missing = missing_directory(video)) {
     error = *missing;
     return false;
   }
-  const auto target = platform::save_target(video, error);
-  if (!target) {
+  if (!platform::save_target(video, error)) {
     if (refused != nullptr) *refused = true;
     return false;
   }
+  return true;
+}
+
+bool video_output_possible(const fs::path& video, std::string& error, bool* refused) {
+  if (!video_output_nameable(video, error, refused)) return false;
+  const auto target = platform::save_target(video, error);
+  if (!target) return false;
   struct stat info {};
   const bool exists = ::stat(target->c_str(), &info) == 0;
   const int fd = exists ? ::open(target->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)

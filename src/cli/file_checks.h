@@ -48,10 +48,15 @@ std::optional<std::string> unreadable(const std::filesystem::path& path);
 std::optional<std::string> not_a_document(const std::filesystem::path& path,
                                           std::span<const std::uint8_t> bytes, bool text = false);
 
-// For a compile, before the first frame is computed: whether the video file can be opened for
-// appending (made, when it does not exist yet). False with "cannot write PATH: reason".
-// refused, when given, tells a name that is no file a save may replace (a FIFO, a device: a
-// usage fault, as for every output) from a write the system refused.
+// For a compile, before its lock is taken: whether the video's folder exists and its name is one a
+// save may replace. Touches no file, so a compile that is refused leaves the holder's video alone.
+bool video_output_nameable(const std::filesystem::path& video, std::string& error,
+                           bool* refused = nullptr);
+
+// For a compile, with its lock held, before the first frame is computed: whether the video file can
+// be opened for appending (made, when it does not exist yet). False with "cannot write PATH:
+// reason". refused, when given, tells a name that is no file a save may replace (a FIFO, a device:
+// a usage fault, as for every output) from a write the system refused.
 bool video_output_possible(const std::filesystem::path& video, std::string& error,
                            bool* refused = nullptr);
 
