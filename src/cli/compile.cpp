@@ -319,7 +319,11 @@ int run(Compile& compile, const InterruptCount& interrupts,
   runners::CompileSession session(compile.video_path, compile_state_path(compile.video_path));
   long holder = 0;
   if (std::string error; session.lock(holder, error) != platform::FileLock::Result::taken) {
-    if (!error.empty()) return fail(error);
+    if (!error.empty()) {
+      // No lock to be had (a read-only folder, say): what stands in the video's way says more.
+      std::string write_error;
+      return fail(video_output_possible(compile.video_path, write_error) ? error : write_error);
+    }
     return fail(
         compile.video_path.string() + " is being compiled by " +
         (holder > 0 ? "process " + std::to_string(holder) : std::string("another process")) +
