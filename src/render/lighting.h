@@ -154,4 +154,31 @@ void light_pass(RenderTarget& target, TotalOf&& total_of) {
   }
 }
 
+// The same pass for totals that read of the screen only groups, never shades (with depths and
+// lusters): each pixel's shade is changed once the next pixel's total is worked out. The next
+// pixel reads its neighbours' colours, and would otherwise wait for the store of a total it
+// does not depend on.
+template <typename TotalOf>
+void light_pass_by_groups(RenderTarget& target, TotalOf&& total_of) {
+  constexpr int pixels_a_word = 32;
+  int held = -1;
+  float held_total = 0.0f;
+  for (int word = 0; word < screen_size / pixels_a_word; ++word) {
+    std::uint64_t bits = 0;
+    for (int b = 7; b >= 0; --b) {
+      bits = bits << 8 | target.luster[static_cast<std::size_t>(word * 8 + b)];
+    }
+    for (int k = word * pixels_a_word; bits != 0; ++k, bits >>= 2) {
+      const auto luster = static_cast<int>(bits & 3);
+      if (luster == 0 || target.screen[static_cast<std::size_t>(k)] == 0) continue;
+      const std::optional<float> total = total_of(k, luster);
+      if (held >= 0) apply_light_total(target.screen, held, held_total);
+      if (!total) return;
+      held = k;
+      held_total = *total;
+    }
+  }
+  if (held >= 0) apply_light_total(target.screen, held, held_total);
+}
+
 }  // namespace korvand::render

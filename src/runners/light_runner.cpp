@@ -224,7 +224,8 @@ void run_light_details(std::span<language::DetailLine> lines, FrameContext& fram
   terms.reserve(lines.size());
   bool first = true;
   bool camera_only = false;
-  render::light_pass(frame.target, [&](int pixel, int luster) -> std::optional<float> {
+  // The totals from the terms read groups and depths alone.
+  render::light_pass_by_groups(frame.target, [&](int pixel, int luster) -> std::optional<float> {
     if (first) {
       first = false;
       PixelLight light{pixel, luster};
