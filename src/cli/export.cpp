@@ -19,6 +19,7 @@
 #include "cli/gif_writer.h"
 #include "cli/html_player.h"
 #include "cli/interrupt.h"
+#include "cli/progress_line.h"
 #include "cli/standard_streams.h"
 #include "cli/video_container.h"
 #include "cli/video_frames.h"
@@ -76,43 +77,15 @@ void note_picture(Exported& done, const platform::IndexedImage& image) {
   done.height = image.height;
 }
 
-// "frame N of M" on stderr while a long export runs, only when stderr is a terminal, with the
-// rate and the time left as the compile tells them; at most ten times a second.
-class Progress {
- public:
-  explicit Progress(const ExportOptions& options)
-      : shown_(!options.quiet && !options.verbose && isatty(STDERR_FILENO) == 1),
-        started_(std::chrono::steady_clock::now()) {
-    std::uint32_t total = 0;
-    frames_ = shown_ ? video::probe_video(options.video, total) : 0;
-  }
-  ~Progress() {
-    if (shown_ && drawn_) std::cerr << "\r\033[K" << std::flush;
-  }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
-
-  void frame(int number) {
-    if (!shown_ || frames_ < 2) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (drawn_ && now - shown_at_ < std::chrono::milliseconds(100)) return;
-    shown_at_ = now;
-    const double seconds = std::chrono::duration<double>(now - started_).count();
-    const double rate = seconds > 0 && number > 0 ? number / seconds : 0.0;
-    const long left = rate > 0 ? std::lround((frames_ - number) / rate) : 0;
-    std::fprintf(stderr, "\rexport: frame %d of %d  %.1f frames/s  %ld:%02ld left \033[K",
-                 number + 1, frames_, rate, left / 60, left % 60);
-    std::fflush(stderr);
-    drawn_ = true;
-  }
-
- private:
-  bool shown_;
-  bool drawn_ = false;
-  int frames_ = 0;
-  std::chrono::steady_clock::time_point started_;
-  std::chrono::steady_clock::time_point shown_at_;
-};
+// The progress line while a long export runs, only when stderr is a terminal; at most ten times
+// a second.
+ProgressLine progress_line(const ExportOptions& options) {
+  const bool shown = !options.quiet && !options.verbose && isatty(STDERR_FILENO) == 1;
+  std::uint32_t total = 0;
+  const int frames = shown ? video::probe_video(options.video, total) : 0;
+  return ProgressLine(shown && frames >= 2, 0, frames,
+                      {"export: ", ProgressLine::Ending::wiped, std::chrono::milliseconds(100)});
+}
 
 // A stopping signal ends the export between two frames.
 bool interrupted() {
@@ -139,12 +112,12 @@ int export_gif(const ExportOptions& options, double fps, Exported& done) {
   std::unique_ptr<GifEncoder> encoder;
   VideoSummary summary;
   std::string error;
-  Progress progress(options);
+  ProgressLine progress = progress_line(options);
   const bool ok = read_video_pictures(
       options.video, summary,
       [&](int number, const video::Screen& screen) {
         if (interrupted()) return false;
-        progress.frame(number);
+        progress.show(number, number);
         const auto image = scaled_picture(screen, summary.palette, options.scale);
         note_picture(done, image);
         if (!encoder) {
@@ -234,13 +207,13 @@ int export_frames(const ExportOptions& options, Exported& done) {
                     "): give --force to replace them, or an empty directory",
                 exit_usage);
   }
-  Progress progress(options);
+  ProgressLine progress = progress_line(options);
   std::string write_error;
   const bool ok = read_video_pictures(
       options.video, summary,
       [&](int number, const video::Screen& screen) {
         if (interrupted()) return false;
-        progress.frame(number);
+        progress.show(number, number);
         const fs::path picture = fs::path(options.frames) / frame_file_name(number);
         if (const auto refusal = refused_output(picture, OutputKind::png, {options.video})) {
           write_error = refusal->text();
@@ -315,12 +288,12 @@ int export_ffmpeg(const ExportOptions& options, double fps, Exported& done) {
   FfmpegPipe pipe;
   VideoSummary summary;
   bool started = false;
-  Progress progress(options);
+  ProgressLine progress = progress_line(options);
   const bool ok = read_video_pictures(
       options.video, summary,
       [&](int number, const video::Screen& screen) {
         if (interrupted()) return false;
-        progress.frame(number);
+        progress.show(number, number);
         const auto image = scaled_picture(screen, summary.palette, options.scale);
         note_picture(done, image);
         if (!started) {

@@ -16,7 +16,6 @@ namespace {
 
 namespace key = textui::key;
 constexpr int key_wait_ms = 50;
-constexpr int next_chunk_code = 10;  // single step ran past a chunk: load the next one
 // The top ten rows, kept under the information line.
 constexpr std::size_t strip_size = 10 * render::screen_width;
 
@@ -120,7 +119,7 @@ struct OnePlayback {
     state.current = static_cast<std::int16_t>(state.current + state.direction);
     if (state.current == count) {
       state.current = 0;
-      if (state.more_chunks && code == key::down) code = next_chunk_code;
+      if (state.more_chunks && code == key::down) code = video::next_chunk_code;
     }
     if (state.current < 0) state.current = static_cast<std::int16_t>(count - 1);
     // A single picture stays on screen whatever play key comes.
@@ -146,10 +145,10 @@ struct OnePlayback {
       }
       while (code == key::down || code == key::up) code = single_step();
       // Play running past a chunk's end raises Enter, which loads the next chunk.
-      if (state.more_chunks && (code == key::enter || code == next_chunk_code) &&
+      if (state.more_chunks && (code == key::enter || code == video::next_chunk_code) &&
           state.direction == 1) {
         load_chunk();
-        if (code == next_chunk_code) code = key::down;
+        if (code == video::next_chunk_code) code = key::down;
       }
     }
   }

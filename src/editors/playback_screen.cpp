@@ -24,7 +24,6 @@ using video::PlaybackState;
 using video::PlaybackVideo;
 using video::Screen;
 
-constexpr int next_chunk = 10;  // single step ran past a chunk: load the next one
 constexpr int key_wait_ms = 50;
 // The top ten rows of the screen, kept under the information line.
 constexpr std::size_t strip_size = 10 * render::screen_width;
@@ -114,7 +113,7 @@ void show_information(Session& s, const video::VideoFrame& frame) {
   video::draw_outline(screen, 0, 0, render::screen_width - 1, render::screen_height - 1, c);
 }
 
-// One frame with its information line until a key; returns the key, or next_chunk.
+// One frame with its information line until a key; returns the key, or next_chunk_code.
 int single_step(Session& s) {
   PlaybackState& state = s.state;
   const int count = s.video.count();
@@ -131,7 +130,7 @@ int single_step(Session& s) {
   state.current = static_cast<std::int16_t>(state.current + state.direction);
   if (state.more_chunks && code == key::down && state.current == count) {
     state.current = 0;
-    code = next_chunk;
+    code = video::next_chunk_code;
   } else if (state.current == count) {
     state.current = 0;
   }
@@ -167,9 +166,10 @@ int frame_loop(Session& s, int code) {
       code = read_playback_key(s.machine());
     }
     while (code == key::down || code == key::up) code = single_step(s);
-    if (state.more_chunks && (code == key::enter || code == next_chunk) && state.direction == 1) {
+    if (state.more_chunks && (code == key::enter || code == video::next_chunk_code) &&
+        state.direction == 1) {
       load_next_chunk(s);
-      if (code == next_chunk) code = key::down;
+      if (code == video::next_chunk_code) code = key::down;
     }
   }
   return code;

@@ -43,6 +43,9 @@ struct PlaybackTiming {
 // Speed 0 plays free-running (no timer); a negative speed plays at the standard rate.
 PlaybackTiming playback_timing(int speed);
 
+// What a single step returns in place of a key when it ran past a chunk: load the next one.
+inline constexpr int next_chunk_code = 10;
+
 // State shared between the main flow and the tick.
 struct PlaybackState {
   std::int16_t current = 0;    // frame of the chunk to draw next
