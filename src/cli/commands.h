@@ -4,6 +4,7 @@
 // one that was given. Only those two files and option_table.h's see the parser: its header costs
 // each file that includes it more than the file itself.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -145,6 +146,9 @@ int fail_in(std::string_view file, std::string_view message, int status = exit_f
 // Standard output put out: status, or a failure with the system's reason when what was printed
 // could not all be written (a full disk, a closed pipe).
 int finish_output(int status);
+
+// The steady clock in milliseconds, as the compile and display cores time their frames.
+std::uint64_t steady_milliseconds();
 
 // The configuration of the current directory, or the built-in defaults without KORVAND.CFG; the
 // colour chart and font likewise. Warns of what is wrong with those files.

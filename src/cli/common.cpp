@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
@@ -9,6 +10,12 @@
 #include "startup/program.h"
 
 namespace korvand::cli {
+
+std::uint64_t steady_milliseconds() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 int fail(std::string_view message, int status) {
   std::cerr << error_text("", message) << "\n";

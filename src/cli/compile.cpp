@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iomanip>
@@ -21,6 +20,7 @@
 #include "cli/document_places.h"
 #include "cli/faults.h"
 #include "cli/file_checks.h"
+#include "cli/progress_line.h"
 #include "cli/run_messages.h"
 #include "documents/document_checks.h"
 #include "documents/document_files.h"
@@ -35,12 +35,6 @@ namespace korvand::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint64_t steady_milliseconds() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 // "3", "3-5" or "3-" (to the last), as --frames takes it.
 std::string frame_range_text(int first, int last) {
@@ -69,39 +63,6 @@ bool output_place(const fs::path& output, runners::VideoNameField& name, fs::pat
   directory = directory_of(output);
   return true;
 }
-
-// Frame, frames per second and time left, over the line before.
-class ProgressLine {
- public:
-  ProgressLine(bool shown, int first, int frames)
-      : shown_(shown), first_(first), frames_(frames), started_(steady_milliseconds()) {}
-
-  // Ends the line, so that what follows starts on a line of its own.
-  void finish() {
-    if (shown_ && drawn_) std::fputc('\n', stderr);
-    drawn_ = false;
-  }
-
-  void frame_done(int frame) {
-    if (!shown_) return;
-    const double seconds = static_cast<double>(steady_milliseconds() - started_) / 1000.0;
-    const int done = frame + 1 - first_;
-    const double rate = seconds > 0 ? done / seconds : 0.0;
-    const long left = rate > 0 ? static_cast<long>((frames_ - frame - 1) / rate + 0.5) : 0;
-    // Frames counted from 0, as COUNT and --frames count them.
-    std::fprintf(stderr, "\rframe %d (0 to %d)  %.2f frames/s  %ld:%02ld left ", frame, frames_ - 1,
-                 rate, left / 60, left % 60);
-    std::fflush(stderr);
-    drawn_ = true;
-  }
-
- private:
-  bool shown_;
-  int first_;
-  int frames_;
-  std::uint64_t started_;
-  bool drawn_ = false;
-};
 
 struct Compile {
   const CompileRequest& request;
@@ -368,7 +329,7 @@ int run(Compile& compile, const InterruptCount& interrupts,
   runner.work_directory = compile.object_directory;
 
   ProgressLine progress(compile.request.progress && !compile.request.verbose, first_written,
-                        compile.job.frames);
+                        compile.job.frames, {});
   channel.watch_compile(first_written, compile.job.frames, [&progress](const std::string& text) {
     progress.finish();
     std::cerr << text << "\n";
@@ -378,7 +339,7 @@ int run(Compile& compile, const InterruptCount& interrupts,
   std::uint64_t last_frame_at = steady_milliseconds();
   hooks.frame_drawn = [&](int frame, const render::Screen&) {
     if (frame_drawn) frame_drawn(frame);
-    progress.frame_done(frame);
+    progress.show(frame, frame + 1 - first_written);
     if (compile.request.verbose) {
       const std::uint64_t now = steady_milliseconds();
       std::cerr << "frame " << frame << ": " << now - last_frame_at << " ms\n";

@@ -2,7 +2,6 @@
 // a PNG file.
 
 #include <cctype>
-#include <chrono>
 #include <iostream>
 #include <memory>
 
@@ -26,12 +25,6 @@ namespace korvand::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint64_t steady_milliseconds() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 runners::DisplayJob display_job(const documents::ObjectDocument& document, std::uint8_t colour) {
   runners::DisplayJob job;
