@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/key_strokes.h"
 #include "platform/picture.h"
 
 namespace korvand::platform::sdl {
@@ -25,53 +26,41 @@ constexpr int logical_height = text_rows * glyph_size;    // 400
 constexpr std::uint64_t pump_interval_ms = 10;
 constexpr std::uint64_t present_interval_ms = 33;
 
-constexpr std::uint8_t enter = 13, esc = 27, backspace = 8, tab = 9, ctrl_enter = 10;
+using strokes::character;
+using strokes::Navigation;
 
-Keyboard::Stroke character(std::uint8_t c) {
-  return {c, 0};
-}
-Keyboard::Stroke extended(std::uint8_t scan) {
-  return {0, scan};
-}
-
-// Scan codes of the navigation keys: plain, with Ctrl and with Alt (0 where the keyboard has
-// no own code for the combination and gives the plain one).
+// The navigation keys, and the same key on the keypad with Num Lock off.
 struct NavigationKey {
   SDL_Keycode key;
-  SDL_Keycode keypad;  // the same key on the keypad with Num Lock off
-  std::uint8_t plain, with_ctrl, with_alt;
+  SDL_Keycode keypad;
+  Navigation navigation;
 };
 
 constexpr std::array<NavigationKey, 10> navigation_keys{{
-    {SDLK_HOME, SDLK_KP_7, 71, 119, 0},
-    {SDLK_UP, SDLK_KP_8, 72, 141, 0},
-    {SDLK_PAGEUP, SDLK_KP_9, 73, 132, 153},
-    {SDLK_LEFT, SDLK_KP_4, 75, 115, 0},
-    {SDLK_RIGHT, SDLK_KP_6, 77, 116, 0},
-    {SDLK_END, SDLK_KP_1, 79, 117, 0},
-    {SDLK_DOWN, SDLK_KP_2, 80, 145, 0},
-    {SDLK_PAGEDOWN, SDLK_KP_3, 81, 118, 161},
-    {SDLK_INSERT, SDLK_KP_0, 82, 146, 0},
-    {SDLK_DELETE, SDLK_KP_PERIOD, 83, 147, 0},
+    {SDLK_HOME, SDLK_KP_7, Navigation::home},
+    {SDLK_UP, SDLK_KP_8, Navigation::up},
+    {SDLK_PAGEUP, SDLK_KP_9, Navigation::page_up},
+    {SDLK_LEFT, SDLK_KP_4, Navigation::left},
+    {SDLK_RIGHT, SDLK_KP_6, Navigation::right},
+    {SDLK_END, SDLK_KP_1, Navigation::end},
+    {SDLK_DOWN, SDLK_KP_2, Navigation::down},
+    {SDLK_PAGEDOWN, SDLK_KP_3, Navigation::page_down},
+    {SDLK_INSERT, SDLK_KP_0, Navigation::insert},
+    {SDLK_DELETE, SDLK_KP_PERIOD, Navigation::del},
 }};
 
 std::optional<Keyboard::Stroke> navigation(SDL_Keycode key, Uint16 modifiers) {
   const bool num_lock = (modifiers & KMOD_NUM) != 0;
   for (const NavigationKey& n : navigation_keys) {
     if (key != n.key && (key != n.keypad || num_lock)) continue;
-    if ((modifiers & KMOD_CTRL) && n.with_ctrl != 0) return extended(n.with_ctrl);
-    if ((modifiers & KMOD_ALT) && n.with_alt != 0) return extended(n.with_alt);
-    return extended(n.plain);
+    return strokes::navigation(n.navigation, (modifiers & KMOD_CTRL) != 0,
+                               (modifiers & KMOD_ALT) != 0);
   }
   return std::nullopt;
 }
 
 std::optional<Keyboard::Stroke> function_key(SDL_Keycode key) {
-  if (key >= SDLK_F1 && key <= SDLK_F10) {
-    return extended(static_cast<std::uint8_t>(59 + key - SDLK_F1));
-  }
-  if (key == SDLK_F11) return extended(133);
-  if (key == SDLK_F12) return extended(134);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return strokes::function_key(1 + key - SDLK_F1);
   return std::nullopt;
 }
 
@@ -117,13 +106,13 @@ std::optional<Keyboard::Stroke> map_key(SDL_Keycode key, Uint16 modifiers) {
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return character(ctrl ? ctrl_enter : enter);
+      return character(ctrl ? strokes::ctrl_enter : strokes::enter);
     case SDLK_ESCAPE:
-      return character(esc);
+      return character(strokes::esc);
     case SDLK_BACKSPACE:
-      return character(backspace);
+      return character(strokes::backspace);
     case SDLK_TAB:
-      return character(tab);
+      return character(strokes::tab);
     default:
       break;
   }
@@ -283,7 +272,7 @@ void SdlMachine::handle(const SDL_Event& event) {
     case SDL_QUIT:
       // Closing the window (which also sends a window event, not counted again) walks out
       // through the program's Esc paths, so no unsaved work is lost.
-      keyboard().type_character(esc);
+      keyboard().type_character(strokes::esc);
       break;
     case SDL_TEXTINPUT:
       handle_text(event.text.text);
@@ -347,7 +336,7 @@ void SdlMachine::read_standard_input(int max_ms) {
   if (input_ == StandardInput::ended) throw InputEnded{};
   if (input_ == StandardInput::ending) {
     input_ = StandardInput::ended;
-    keyboard().type_character(esc);
+    keyboard().type_character(strokes::esc);
     return;
   }
   pollfd descriptor{STDIN_FILENO, POLLIN, 0};
@@ -357,12 +346,12 @@ void SdlMachine::read_standard_input(int max_ms) {
     if (read(STDIN_FILENO, &byte, 1) != 1) {
       // After part of a line the Esc comes with the next wait, so it is not discarded with it.
       input_ = typed ? StandardInput::ending : StandardInput::ended;
-      if (!typed) keyboard().type_character(esc);
+      if (!typed) keyboard().type_character(strokes::esc);
       return;
     }
     const auto code = static_cast<std::uint8_t>(byte);
     if (code == '\n') {
-      keyboard().type_character(enter);
+      keyboard().type_character(strokes::enter);
       return;
     }
     if (code != '\r' && code < 128) keyboard().type_character(code);

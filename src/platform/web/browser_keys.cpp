@@ -3,38 +3,31 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/key_strokes.h"
 
 namespace korvand::platform::web {
 namespace {
 
-constexpr std::uint8_t enter = 13, esc = 27, backspace = 8, tab = 9, ctrl_enter = 10;
+using strokes::character;
+using strokes::Navigation;
 
-Keyboard::Stroke character(std::uint8_t c) {
-  return {c, 0};
-}
-Keyboard::Stroke extended(std::uint8_t scan) {
-  return {0, scan};
-}
-
-// Scan codes of the navigation keys: plain, with Ctrl and with Alt (0 where the keyboard has no
-// own code for the combination and gives the plain one). The keypad's keys with Num Lock off
-// come with the same names.
+// The keypad's keys with Num Lock off come with the same names.
 struct NavigationKey {
   std::string_view name;
-  std::uint8_t plain, with_ctrl, with_alt;
+  Navigation navigation;
 };
 
 constexpr std::array<NavigationKey, 10> navigation_keys{{
-    {"Home", 71, 119, 0},
-    {"ArrowUp", 72, 141, 0},
-    {"PageUp", 73, 132, 153},
-    {"ArrowLeft", 75, 115, 0},
-    {"ArrowRight", 77, 116, 0},
-    {"End", 79, 117, 0},
-    {"ArrowDown", 80, 145, 0},
-    {"PageDown", 81, 118, 161},
-    {"Insert", 82, 146, 0},
-    {"Delete", 83, 147, 0},
+    {"Home", Navigation::home},
+    {"ArrowUp", Navigation::up},
+    {"PageUp", Navigation::page_up},
+    {"ArrowLeft", Navigation::left},
+    {"ArrowRight", Navigation::right},
+    {"End", Navigation::end},
+    {"ArrowDown", Navigation::down},
+    {"PageDown", Navigation::page_down},
+    {"Insert", Navigation::insert},
+    {"Delete", Navigation::del},
 }};
 
 std::optional<Keyboard::Stroke> function_key(std::string_view key) {
@@ -44,25 +37,19 @@ std::optional<Keyboard::Stroke> function_key(std::string_view key) {
     if (c < '0' || c > '9') return std::nullopt;
     number = number * 10 + (c - '0');
   }
-  if (number >= 1 && number <= 10) return extended(static_cast<std::uint8_t>(58 + number));
-  if (number == 11) return extended(133);
-  if (number == 12) return extended(134);
-  return std::nullopt;
+  return strokes::function_key(number);
 }
 
 }  // namespace
 
 std::optional<Keyboard::Stroke> map_browser_key(std::string_view key, KeyModifiers modifiers) {
-  if (key == "Enter") return character(modifiers.ctrl ? ctrl_enter : enter);
-  if (key == "Escape") return character(esc);
-  if (key == "Backspace") return character(backspace);
-  if (key == "Tab") return character(tab);
+  if (key == "Enter") return character(modifiers.ctrl ? strokes::ctrl_enter : strokes::enter);
+  if (key == "Escape") return character(strokes::esc);
+  if (key == "Backspace") return character(strokes::backspace);
+  if (key == "Tab") return character(strokes::tab);
   if (auto stroke = function_key(key)) return stroke;
   for (const NavigationKey& n : navigation_keys) {
-    if (key != n.name) continue;
-    if (modifiers.ctrl && n.with_ctrl != 0) return extended(n.with_ctrl);
-    if (modifiers.alt && n.with_alt != 0) return extended(n.with_alt);
-    return extended(n.plain);
+    if (key == n.name) return strokes::navigation(n.navigation, modifiers.ctrl, modifiers.alt);
   }
   // A printable key names its character; anything longer is a named key we do not use.
   std::string_view rest = key;
