@@ -26,10 +26,7 @@ constexpr int video_row = 14;
 constexpr int first_description_row = 17;
 constexpr int name_column = 25;
 constexpr int video_column = 21;
-constexpr int description_column = 22;
 constexpr int name_length = 8;
-constexpr int description_length = 46;
-constexpr int section_level = 2;
 
 // The boxes in their order on the screen.
 constexpr std::size_t objects_box = 0;
@@ -73,12 +70,7 @@ void draw_animation_labels(textui::TextScreen& screen) {
   textui::put_text(screen, "Animation file : ");
   textui::place(screen, 8, video_row, attr::page);
   textui::put_text(screen, "Video file : ");
-  textui::place(screen, 8, first_description_row, attr::page);
-  textui::put_text(screen, "Description : ");
-  for (int row = first_description_row + 1; row < first_description_row + 4; ++row) {
-    textui::place(screen, 20, row, attr::page);
-    textui::put_text(screen, ": ");
-  }
+  draw_description_labels(screen, first_description_row);
 }
 
 // The two names, then the four description lines.
@@ -87,11 +79,7 @@ std::vector<TextSlot> text_fields(AnimationDocument& document) {
   slots.emplace_back(document.name, name_column, name_row, name_length, FieldKind::file_name);
   slots.emplace_back(document.output_name, video_column, video_row, name_length,
                      FieldKind::file_name);
-  for (std::size_t i = 0; i < documents::description_count; ++i) {
-    slots.emplace_back(document.description[i], description_column,
-                       first_description_row + static_cast<int>(i), description_length,
-                       FieldKind::description);
-  }
+  add_description_slots(slots, document.description, first_description_row);
   return slots;
 }
 
@@ -129,23 +117,13 @@ class AnimationEditor : public EditorScreen {
       keep_groups(document_.objects,
                   edit_group_list(console_, environment_, "Object index", document_.objects,
                                   section::group_action, saved_));
+    } else if (box == camera_box) {
+      edit_box_lines(box, document_.camera_lines, documents::max_camera_lines, section::camera);
     } else {
-      textui::draw_page(console_.screen, section_level);
-      textui::place(console_.screen, 12, 7, attr::page_highlight);
-      textui::put_text(console_.screen, boxes[box].label);
-      if (box == camera_box) {
-        edit_lines(document_.camera_lines, documents::max_camera_lines, section::camera);
-      } else {
-        edit_lines(document_.light_lines, documents::max_light_lines, section::light);
-      }
+      edit_box_lines(box, document_.light_lines, documents::max_light_lines, section::light);
     }
     textui::restore_area(console_.screen);
     show_hints();
-  }
-
-  void edit_lines(documents::DetailText& lines, std::size_t capacity, int type) {
-    keep_lines(lines, edit_details(console_, environment_, "", lines, static_cast<int>(capacity),
-                                   type, section_level, document_.saved));
   }
 
   // A box over the dimmed editor until Esc; the selected time field stays for the next visit.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "colorchart/chart_editor.h"
+#include "editors/detail_editor.h"
 #include "editors/help_viewer.h"
 #include "video/graphics.h"
 
@@ -15,6 +16,9 @@ namespace attr = textui::attr;
 using textui::Console;
 
 constexpr int box_column = 8;
+constexpr int description_column = 22;
+constexpr int description_length = 46;
+constexpr int box_lines_level = 2;
 constexpr int message_level = 1;
 constexpr int help_context = 2;
 
@@ -77,6 +81,23 @@ int move_field(int field, int key_code, int last) {
       return last;
     default:
       return field;
+  }
+}
+
+void draw_description_labels(textui::TextScreen& screen, int first_row) {
+  textui::place(screen, 8, first_row, attr::page);
+  textui::put_text(screen, "Description : ");
+  for (int row = first_row + 1; row < first_row + 4; ++row) {
+    textui::place(screen, 20, row, attr::page);
+    textui::put_text(screen, ": ");
+  }
+}
+
+void add_description_slots(std::vector<TextSlot>& slots, documents::Descriptions& description,
+                           int first_row) {
+  for (std::size_t i = 0; i < description.size(); ++i) {
+    slots.emplace_back(description[i], description_column, first_row + static_cast<int>(i),
+                       description_length, textui::FieldKind::description);
   }
 }
 
@@ -148,6 +169,15 @@ EditorScreen::EditorScreen(Console& console, environment::Environment& environme
 
 void EditorScreen::show_hints() {
   show_editor_hints(console_, look_.hint_codes, look_.function_codes);
+}
+
+void EditorScreen::edit_box_lines(std::size_t box, documents::DetailText& lines,
+                                  std::size_t capacity, int type) {
+  textui::draw_page(console_.screen, box_lines_level);
+  textui::place(console_.screen, 12, 7, attr::page_highlight);
+  textui::put_text(console_.screen, boxes_[box].label);
+  keep_lines(lines, edit_details(console_, environment_, "", lines, static_cast<int>(capacity),
+                                 type, box_lines_level, saved_));
 }
 
 void EditorScreen::run() {

@@ -68,6 +68,12 @@ class TextSlot {
   std::function<std::string()> text_;
 };
 
+// A document's four description lines: "Description : " at column 8 of first_row, the values
+// from column 22.
+void draw_description_labels(textui::TextScreen& screen, int first_row);
+void add_description_slots(std::vector<TextSlot>& slots, documents::Descriptions& description,
+                           int first_row);
+
 // A section's box on an editor's screen.
 struct SectionBox {
   std::string_view label;
@@ -111,6 +117,10 @@ class EditorScreen {
   virtual int save() = 0;
 
   void show_hints();
+  // A box's detail lines on a page of their own under the box's label; lines past what the
+  // editor returns are dropped. The caller restores the screen.
+  void edit_box_lines(std::size_t box, documents::DetailText& lines, std::size_t capacity,
+                      int type);
   // F10, F11 and F12 on the document's chart; false for any other key.
   bool chart_key(int key_code, environment::ColorChart& chart);
 

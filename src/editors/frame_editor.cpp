@@ -23,15 +23,12 @@ namespace attr = textui::attr;
 using textui::Console;
 
 constexpr int level = 1;
-constexpr int details_level = 2;
 
 constexpr int label_column = 8;
 constexpr int name_row = 12;
 constexpr int name_column = 27;
 constexpr int description_row = 16;
-constexpr int description_column = 22;
 constexpr int name_length = 8;
-constexpr int description_length = 46;
 constexpr SectionBox details_box = {"Frame details", 22};
 
 void draw_frame_labels(textui::TextScreen& screen) {
@@ -39,12 +36,7 @@ void draw_frame_labels(textui::TextScreen& screen) {
   textui::put_text(screen, "Video Frame Editor");
   textui::place(screen, label_column, name_row, attr::page);
   textui::put_text(screen, "Video editor file: ");
-  textui::place(screen, label_column, description_row, attr::page);
-  textui::put_text(screen, "Description : ");
-  for (int row = description_row + 1; row < description_row + 4; ++row) {
-    textui::place(screen, 20, row, attr::page);
-    textui::put_text(screen, ": ");
-  }
+  draw_description_labels(screen, description_row);
 }
 
 // The name, then the four description lines.
@@ -52,11 +44,7 @@ std::vector<TextSlot> text_fields(documents::FrameDocument& document) {
   std::vector<TextSlot> slots;
   slots.emplace_back(document.name, name_column, name_row, name_length,
                      textui::FieldKind::file_name);
-  for (std::size_t i = 0; i < documents::description_count; ++i) {
-    slots.emplace_back(document.description[i], description_column,
-                       description_row + static_cast<int>(i), description_length,
-                       textui::FieldKind::description);
-  }
+  add_description_slots(slots, document.description, description_row);
   return slots;
 }
 
@@ -144,13 +132,8 @@ class FrameEditor : public EditorScreen {
   int box_count(std::size_t) const override { return static_cast<int>(document_.lines.size()); }
 
   // The lines in the detail editor on a page of their own.
-  void open_box(std::size_t) override {
-    textui::draw_page(console_.screen, details_level);
-    textui::place(console_.screen, 12, 7, attr::page_highlight);
-    textui::put_text(console_.screen, details_box.label);
-    keep_lines(document_.lines, edit_details(console_, environment_, "", document_.lines,
-                                             static_cast<int>(documents::max_frame_lines),
-                                             section::frame, details_level, saved_));
+  void open_box(std::size_t box) override {
+    edit_box_lines(box, document_.lines, documents::max_frame_lines, section::frame);
     textui::restore_area(console_.screen);
     show_hints();
   }

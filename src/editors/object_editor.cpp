@@ -23,8 +23,6 @@ constexpr int name_row = 12;
 constexpr int first_description_row = 15;
 constexpr int value_column = 22;
 constexpr int name_length = 8;
-constexpr int description_length = 46;
-constexpr int section_level = 2;
 
 // The boxes in their order on the screen.
 constexpr std::size_t parts_box = 0;
@@ -40,23 +38,14 @@ void draw_object_labels(textui::TextScreen& screen) {
   textui::put_text(screen, "Object Editor");
   textui::place(screen, 8, name_row, attr::page);
   textui::put_text(screen, "Object file : ");
-  textui::place(screen, 8, first_description_row, attr::page);
-  textui::put_text(screen, "Description : ");
-  for (int row = first_description_row + 1; row < first_description_row + 4; ++row) {
-    textui::place(screen, 20, row, attr::page);
-    textui::put_text(screen, ": ");
-  }
+  draw_description_labels(screen, first_description_row);
 }
 
 // The name, then the four description lines.
 std::vector<TextSlot> text_fields(ObjectDocument& document) {
   std::vector<TextSlot> slots;
   slots.emplace_back(document.name, value_column, name_row, name_length, FieldKind::file_name);
-  for (std::size_t i = 0; i < documents::description_count; ++i) {
-    slots.emplace_back(document.description[i], value_column,
-                       first_description_row + static_cast<int>(i), description_length,
-                       FieldKind::description);
-  }
+  add_description_slots(slots, document.description, first_description_row);
   return slots;
 }
 
@@ -88,25 +77,16 @@ class ObjectEditor : public EditorScreen {
     if (box == parts_box) {
       keep_groups(document_.parts, edit_group_list(console_, environment_, "Object part index",
                                                    document_.parts, section::object_part, saved_));
+    } else if (box == action_box) {
+      edit_box_lines(box, document_.action_lines, documents::max_action_lines,
+                     section::object_action);
+    } else if (box == camera_box) {
+      edit_box_lines(box, document_.camera_lines, documents::max_camera_lines, section::camera);
     } else {
-      textui::draw_page(console_.screen, section_level);
-      textui::place(console_.screen, 12, 7, attr::page_highlight);
-      textui::put_text(console_.screen, boxes[box].label);
-      if (box == action_box) {
-        edit_lines(document_.action_lines, documents::max_action_lines, section::object_action);
-      } else if (box == camera_box) {
-        edit_lines(document_.camera_lines, documents::max_camera_lines, section::camera);
-      } else {
-        edit_lines(document_.light_lines, documents::max_light_lines, section::light);
-      }
+      edit_box_lines(box, document_.light_lines, documents::max_light_lines, section::light);
     }
     textui::restore_area(console_.screen);
     show_hints();
-  }
-
-  void edit_lines(documents::DetailText& lines, std::size_t capacity, int type) {
-    keep_lines(lines, edit_details(console_, environment_, "", lines, static_cast<int>(capacity),
-                                   type, section_level, saved_));
   }
 
   bool act(int key_code) override {
