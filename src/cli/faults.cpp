@@ -24,6 +24,12 @@ std::string shown(std::string_view text) {
   return std::string(text);
 }
 
+std::string json_number(int value) {
+  return value > 0 ? std::to_string(value) : std::string("null");
+}
+
+}  // namespace
+
 std::string json_string(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
@@ -56,12 +62,6 @@ std::string json_string(std::string_view text) {
   }
   return out + "\"";
 }
-
-std::string json_number(int value) {
-  return value > 0 ? std::to_string(value) : std::string("null");
-}
-
-}  // namespace
 
 std::string_view severity_word(Severity severity) {
   switch (severity) {

@@ -40,6 +40,9 @@ std::string fault_text(const Fault& fault);
 std::string error_text(std::string_view file, std::string_view message);
 std::string warning_text(std::string_view file, std::string_view message);
 
+// text as a JSON string, quotes included; its bytes are taken as they are.
+std::string json_string(std::string_view text);
+
 // The fault as one JSON object: file, line, column (null when not known), severity, message,
 // suggestion (null for none).
 std::string fault_json(const Fault& fault);

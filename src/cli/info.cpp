@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/export.h"
+#include "cli/faults.h"
 #include "cli/interrupt.h"
 #include "cli/video_frames.h"
 #include "platform/cp437.h"
@@ -30,24 +31,6 @@ struct Facts {
   double fps = 0;
   std::string damage;  // empty for a sound file
 };
-
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 std::string number(double value, int digits) {
   std::ostringstream text;
