@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -108,17 +109,29 @@ int damage_told(const ExportOptions& options, const std::string& error, int fram
                                     (options.frames.empty() ? options.output : options.frames));
 }
 
-int export_gif(const ExportOptions& options, double fps, Exported& done) {
-  std::unique_ptr<GifEncoder> encoder;
-  VideoSummary summary;
-  std::string error;
+// Every frame at the export's scale to picture, with the progress line; an interrupt or a false
+// from picture stops the reading.
+bool read_export_pictures(const ExportOptions& options, VideoSummary& summary,
+                          const std::function<bool(int, const platform::IndexedImage&)>& picture,
+                          std::string& error) {
   ProgressLine progress = progress_line(options);
-  const bool ok = read_video_pictures(
+  return read_video_pictures(
       options.video, summary,
       [&](int number, const video::Screen& screen) {
         if (interrupted()) return false;
         progress.show(number, number);
-        const auto image = scaled_picture(screen, summary.palette, options.scale);
+        return picture(number, scaled_picture(screen, summary.palette, options.scale));
+      },
+      error);
+}
+
+int export_gif(const ExportOptions& options, double fps, Exported& done) {
+  std::unique_ptr<GifEncoder> encoder;
+  VideoSummary summary;
+  std::string error;
+  const bool ok = read_export_pictures(
+      options, summary,
+      [&](int number, const platform::IndexedImage& image) {
         note_picture(done, image);
         if (!encoder) {
           encoder = std::make_unique<GifEncoder>(image.width, image.height, image.palette,
@@ -207,19 +220,15 @@ int export_frames(const ExportOptions& options, Exported& done) {
                     "): give --force to replace them, or an empty directory",
                 exit_usage);
   }
-  ProgressLine progress = progress_line(options);
   std::string write_error;
-  const bool ok = read_video_pictures(
-      options.video, summary,
-      [&](int number, const video::Screen& screen) {
-        if (interrupted()) return false;
-        progress.show(number, number);
+  const bool ok = read_export_pictures(
+      options, summary,
+      [&](int number, const platform::IndexedImage& image) {
         const fs::path picture = fs::path(options.frames) / frame_file_name(number);
         if (const auto refusal = refused_output(picture, OutputKind::png, {options.video})) {
           write_error = refusal->text();
           return false;
         }
-        const auto image = scaled_picture(screen, summary.palette, options.scale);
         if (!platform::write_png(picture, image, write_error)) return false;
         tell_frame(options, number, "written to " + picture.string());
         note_picture(done, image);
@@ -288,13 +297,9 @@ int export_ffmpeg(const ExportOptions& options, double fps, Exported& done) {
   FfmpegPipe pipe;
   VideoSummary summary;
   bool started = false;
-  ProgressLine progress = progress_line(options);
-  const bool ok = read_video_pictures(
-      options.video, summary,
-      [&](int number, const video::Screen& screen) {
-        if (interrupted()) return false;
-        progress.show(number, number);
-        const auto image = scaled_picture(screen, summary.palette, options.scale);
+  const bool ok = read_export_pictures(
+      options, summary,
+      [&](int number, const platform::IndexedImage& image) {
         note_picture(done, image);
         if (!started) {
           if (!pipe.start(*program, save.temporary(), format_of(options.output) == Format::webm,
