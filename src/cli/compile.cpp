@@ -120,18 +120,18 @@ int thread_count(const CompileRequest& request) {
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-std::string existing_video_message(const fs::path& path, int frames, bool range) {
-  if (range) {
-    return path.string() + " already holds " + std::to_string(frames) +
-           " frames: give --restart to replace them, or --append to add the frames after them";
-  }
-  return path.string() + " already holds " + std::to_string(frames) +
-         " frames: give --restart to compile it anew, --continue to go on after its last frame, "
-         "or --append to add all frames after the old ones";
-}
-
 std::string frames_text(std::uint64_t frames) {
   return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+}
+
+std::string existing_video_message(const fs::path& path, int frames, bool range) {
+  if (range) {
+    return path.string() + " already holds " + frames_text(static_cast<std::uint64_t>(frames)) +
+           ": give --restart to replace them, or --append to add the frames after them";
+  }
+  return path.string() + " already holds " + frames_text(static_cast<std::uint64_t>(frames)) +
+         ": give --restart to compile it anew, --continue to go on after its last frame, "
+         "or --append to add all frames after the old ones";
 }
 
 runners::VideoAnswer video_answer(ExistingChoice choice) {
@@ -207,7 +207,7 @@ int report(const Compile& compile, const runners::CompileOutcome& outcome,
            const InterruptChannel& channel, const language::DrawState& draw_state, int frames_kept,
            int first_written, std::uint32_t total_before) {
   const std::string file = compile.request.animation.string();
-  const std::string video = compile.video_path.string();
+  const std::string video = shown(compile.video_path.string());
   const int frames_done = first_written + outcome.frames_written;
   // How to go on after a stop: a range goes on as a range added to the frames kept.
   const auto go_on = [&](int next) {
@@ -311,7 +311,7 @@ int run(Compile& compile, const InterruptCount& interrupts,
   const int threads = thread_count(compile.request);
   if (compile.request.verbose) {
     std::cerr << file << ": frames " << first_written << " to " << compile.job.frames - 1
-              << " into " << compile.video_path.string();
+              << " into " << shown(compile.video_path.string());
     if (frames_kept > 0) std::cerr << " after its " << frames_kept << " frames";
     std::cerr << ", " << threads << (threads == 1 ? " thread" : " threads") << "\n";
     if (start.first_written > start.first_frame) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <iostream>
 #include <memory>
+#include <system_error>
 
 #include "cli/commands.h"
 #include "cli/document_input.h"
@@ -72,7 +73,11 @@ bool write_picture(const fs::path& path, const video::VideoFrame& image,
 int run_display(const DisplayOptions& options) {
   const bool from_stdin = is_standard_stream(options.object);
   const fs::path object = from_stdin ? fs::path(options.object) : find_document(options.object);
-  if (!from_stdin && !fs::exists(object)) {
+  if (std::error_code exists_error; !from_stdin && !fs::exists(object, exists_error)) {
+    // A name too long or a loop of links: the reason, not "not found".
+    if (exists_error && exists_error != std::errc::no_such_file_or_directory) {
+      return fail_in(object.string(), "cannot be read: " + exists_error.message());
+    }
     std::cerr << missing_document_message(object) << "\n";
     return exit_failure;
   }

@@ -204,7 +204,9 @@ int export_frames(const ExportOptions& options, Exported& done) {
                 parent.string() + " does not exist");
   }
   fs::create_directory(options.frames, ec);
-  if (!fs::is_directory(options.frames)) {
+  // A name too long or a loop of links is said as the reason, not thrown.
+  if (std::error_code is_error; !fs::is_directory(options.frames, is_error)) {
+    if (!ec) ec = is_error;
     return fail("cannot make the directory " + options.frames +
                 (ec ? ": " + ec.message() : std::string(": a file of that name is in the way")));
   }

@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::string_view did_you_mean = "; did you mean ";
 
-// Text that is not UTF-8 came from a document or a file name unconverted: code page 437, as the
-// system's text is inside.
+}  // namespace
+
 std::string shown(std::string_view text) {
   std::string_view rest = text;
   while (!rest.empty()) {
@@ -23,6 +23,8 @@ std::string shown(std::string_view text) {
   }
   return std::string(text);
 }
+
+namespace {
 
 std::string json_number(int value) {
   return value > 0 ? std::to_string(value) : std::string("null");

@@ -30,6 +30,10 @@ struct Fault {
   std::string suggestion;  // a word the user probably meant; empty for none
 };
 
+// Text for the terminal: text that is not UTF-8 came from a document or a file name unconverted,
+// and is code page 437, as the system's text is inside.
+std::string shown(std::string_view text);
+
 // A fault of the file as a whole.
 Fault fault_in(std::string file, std::string message = {}, Severity severity = Severity::error);
 

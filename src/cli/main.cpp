@@ -80,8 +80,10 @@ int run_scripted(const Options& options) {
   }
   std::error_code ec;
   fs::create_directories(options.snapshot, ec);
-  if (!fs::is_directory(options.snapshot)) {
-    return usage_error("cannot make snapshot directory " + options.snapshot);
+  if (std::error_code is_error; !fs::is_directory(options.snapshot, is_error)) {
+    if (!ec) ec = is_error;
+    return usage_error("cannot make snapshot directory " + options.snapshot +
+                       (ec ? ": " + ec.message() : std::string()));
   }
   const auto machine =
       korvand::platform::open_scripted_machine(std::move(*script), start, options.snapshot);

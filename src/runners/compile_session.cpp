@@ -29,8 +29,8 @@ bool is_name_character(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Globals as a compile leaves them: count names, each upper-case letters and digits closed by a
-// zero, no two the same, and nothing in the slots after them. Else the fault in words.
+// Globals as a compile leaves them: count names, each a letter, then upper-case letters and digits,
+// closed by a zero, no two the same, and nothing in the slots after them. Else the fault in words.
 std::string globals_fault(const language::AnimationGlobals& globals) {
   const int count = globals.global_count;
   if (count < 0 || static_cast<std::size_t>(count) > language::max_globals) {
@@ -54,6 +54,9 @@ std::string globals_fault(const language::AnimationGlobals& globals) {
     if (text.empty()) return "holds " + number + " without a name";
     if (!std::all_of(text.begin(), text.end(), is_name_character)) {
       return "holds " + number + " with a character no name has";
+    }
+    if (text.front() < 'A' || text.front() > 'Z') {
+      return "holds " + number + " with a name that does not begin with a letter";
     }
     if (!seen.insert(text).second) return "holds the global " + text + " twice";
   }

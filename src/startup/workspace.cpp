@@ -35,7 +35,8 @@ int init_workspace(const fs::path& dir, bool force, std::string& message) {
   message.clear();
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (!fs::is_directory(dir)) {
+  if (std::error_code is_error; !fs::is_directory(dir, is_error)) {
+    if (!ec) ec = is_error;
     message = dir.string() + ": cannot make the directory" + (ec ? ": " + ec.message() : "");
     return init_failed;
   }

@@ -139,4 +139,10 @@ printf 'korvand frame document\ndetails:\n| MOVE 0, 200\n' >FAR.WVF.txt
 expect "frames stops" 1 "Move displacement too large" -- "$korvand" frames FAR.WVF.txt -o far.png
 [ -e far.png ] && fail "a stopped frames run wrote its picture"
 
+# A video named in code page 437 is told in UTF-8 on every line the compile writes.
+printf 'korvand animation document\nvideo: W\xc3\xa9\nframes: 1\nobject: GLOBE\n| COMPILE\ncamera:\n| POSITION 0, 0, -10\n' >WE.WNM.txt
+expect "summary in UTF-8" 0 "^Wé.VDO: 1 frame written" -- "$korvand" compile WE.WNM.txt
+expect "plan in UTF-8" 0 "into Wé.VDO" -- "$korvand" compile WE.WNM.txt -v --restart
+expect "refusal in UTF-8" 1 "Wé.VDO already holds 1 frame: give" -- "$korvand" compile WE.WNM.txt
+
 finish

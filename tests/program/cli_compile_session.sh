@@ -76,6 +76,7 @@ a link to a damaged video       | head -c 300 FULL.VDO >real/D.VDO; ln -s real/D
 # A state edited by hand is refused, and the video stays as it was.
 a name without its terminator   | half; var 28 AAAAAAAAAAAAA                              | korvand compile BOUNCE.WNM.txt --continue | 1 | BOUNCE.VAR holds global 1 without the zero that ends its name: BOUNCE.VDO cannot be continued | cmp -s BOUNCE.VDO HALF.VDO
 a blank in a name               | half; var 28 'V Y'                                      | korvand compile BOUNCE.WNM.txt --continue | 1 | BOUNCE.VAR holds global 1 with a character no name has | cmp -s BOUNCE.VDO HALF.VDO
+a name from a digit             | half; var 28 '1Y'                                       | korvand compile BOUNCE.WNM.txt --continue | 1 | BOUNCE.VAR holds global 1 with a name that does not begin with a letter | cmp -s BOUNCE.VDO HALF.VDO
 an empty name                   | half; var 28 '\0'                                       | korvand compile BOUNCE.WNM.txt --continue | 1 | BOUNCE.VAR holds global 1 without a name |
 a name twice                    | half; var 41 'VY\0'                                     | korvand compile BOUNCE.WNM.txt --continue | 1 | BOUNCE.VAR holds the global VY twice |
 a count of 0                    | half; var 26 '\0\0'                                     | korvand compile BOUNCE.WNM.txt --continue | 1 | BOUNCE.VAR holds a name in global 1, past its count of 0 |

@@ -82,6 +82,7 @@ continues_alike() {
   "$korvand" compile BOUNCE.WNM --continue >/dev/null 2>&1 && cmp -s BOUNCE.VDO BOUNCE.REF
 }
 
+long=$work/$(printf 'z%.0s' {1..300})
 run_table <<'TABLE'
 # Never a system file as the output: a build that got it wrong would replace it. The device is
 # a null device of the case's own, where there is the right to make one.
@@ -129,6 +130,14 @@ SIGINT stops a WebM export      | has_ffmpeg                               | sto
 SIGHUP stops a GIF export       |                                          | stop HUP start export LONG.VDO -o o.gif    | 130 | ^LONG.VDO: error: export interrupted; o.gif is left as it was$ | [ ! -e o.gif ] && no_temporaries
 SIGTERM at the start of info    |                                          | stop TERM start info LONG.VDO              | 130 | ^LONG.VDO: error: interrupted$            |
 SIGTERM stops frames            |                                          | stop TERM start frames LOOP.WVF.txt        | 130 | ^LOOP.WVF.txt: interrupted$                 |
+# A name too long for the system, or a loop of links, is a reason said, never an abort.
+snapshots in a long name        | printf 'snap x\n' >s.keys                | korvand --keys s.keys --snapshot "$long"   | 2 | cannot make snapshot directory .*: File name too long$ |
+snapshots in a link loop        | printf 'snap x\n' >s.keys; ln -s la lb; ln -s lb la | korvand --keys s.keys --snapshot la | 2 | cannot make snapshot directory la: Too many levels of symbolic links$ |
+frames into a long name         |                                          | korvand export BOUNCE.REF --frames "$long" | 1 | cannot make the directory .*: File name too long$ |
+init of a long name             |                                          | korvand init "$long"                       | 1 | cannot make the directory: File name too long$ |
+init of a link loop             | ln -s la lb; ln -s lb la                 | korvand init la                            | 1 | ^la: cannot make the directory: Too many levels of symbolic links$ |
+display in a long name          |                                          | korvand display "$long/X.WBJ" -o x.png     | 1 | error: cannot be read: File name too long$ | [ ! -e x.png ]
+display of a link loop          | ln -s la lb; ln -s lb la                 | korvand display la -o x.png                | 1 | ^la: error: cannot be read: Too many levels of symbolic links$ | [ ! -e x.png ]
 TABLE
 
 finish
