@@ -217,7 +217,8 @@ void load_line(FrameRun& run, int index, bool overlay) {
     run.stopped = true;
     return;
   }
-  // A frame out of reach is told with what the file holds.
+  // A frame out of reach is told with what the file holds; a file that is not there, by its name.
+  if (!exists) run.channel().explain(file.path->filename().string() + " is not there");
   if (exists && fs::is_regular_file(*file.path, ec)) {
     const video::VideoLayout layout = video::scan_video(*file.path);
     if (layout.status != video::FrameReader::Status::ok || n >= layout.frames()) {

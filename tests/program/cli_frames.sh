@@ -30,6 +30,7 @@ frame DELBALL.WVF.txt 'DELETE "BALL.WBJ"'
 frame NEWDOC.WVF.txt 'SAVE "NEW.WNM"'
 frame X.WVF.txt 'SCREEN 3' 'SAVE "X"'
 frame B99.WVF.txt 'LOAD "B" FRAME 99'
+frame NONE.WVF.txt 'LOAD "NONE" FRAME 0'
 frame B65536.WVF.txt 'LOAD "B" FRAME 65536'
 frame MOVE.WVF.txt 'SCREEN 3' 'MOVE 64000, 0'
 frame MOVEBACK.WVF.txt 'SCREEN 3' 'MOVE -64000, 0'
@@ -63,6 +64,7 @@ SAVE onto a text file           | echo hi >X.VDO                       | korvand
 SAVE onto a damaged video       | mv CUT.VDO X.VDO                     | korvand frames X.WVF.txt                      | 1 | X.VDO is damaged from byte [0-9]+$             | cmp -s X.VDO ../base/CUT.VDO
 SAVE onto an empty file         | : >X.VDO                             | korvand frames X.WVF.txt                      | 0 |                                                | [ "$(korvand info X.VDO | sed -n 's/^frames: \([0-9]*\).*/\1/p')" = 1 ]
 LOAD past the end               |                                      | korvand frames B99.WVF.txt                    | 1 | ^B99.WVF.txt:3:3: error: B.VDO holds frames 0 to 9, not frame 99$ |
+LOAD of no file                 |                                      | korvand frames NONE.WVF.txt                   | 1 | ^NONE.WVF.txt:3:3: error: file not found \(NONE.VDO is not there\)$ |
 LOAD past 16 bits               |                                      | korvand frames B65536.WVF.txt                 | 1 | B.VDO holds frames 0 to 9, not frame 65536$    |
 LOAD behind the damage          | mv CUT.VDO B.VDO                     | korvand frames B99.WVF.txt                    | 1 | holds frame 0 alone before its damage from byte [0-9]+, not frame 99$ |
 MOVE too far right              |                                      | korvand frames MOVE.WVF.txt                   | 1 | ^MOVE.WVF.txt:4:3: error: Move displacement too large$ |
