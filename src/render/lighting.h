@@ -131,6 +131,15 @@ inline bool is_lit(const RenderTarget& target, int pixel) {
          luster_at(target.luster, pixel) != 0;
 }
 
+// The lusters of 32 pixels from word * 32 on, two bits each, the first pixel lowest.
+inline std::uint64_t luster_word(const RenderTarget& target, int word) {
+  std::uint64_t bits = 0;
+  for (int b = 7; b >= 0; --b) {
+    bits = bits << 8 | target.luster[static_cast<std::size_t>(word * 8 + b)];
+  }
+  return bits;
+}
+
 // The light pass: every lit pixel in screen order gets total_of(pixel, luster), a float, or
 // nothing to end the pass there, leaving that pixel and the rest as drawn. The colour tests see
 // the shades already changed; groups never change, so neither do the slopes.
@@ -140,10 +149,7 @@ template <typename TotalOf>
 void light_pass(RenderTarget& target, TotalOf&& total_of) {
   constexpr int pixels_a_word = 32;
   for (int word = 0; word < screen_size / pixels_a_word; ++word) {
-    std::uint64_t bits = 0;
-    for (int b = 7; b >= 0; --b) {
-      bits = bits << 8 | target.luster[static_cast<std::size_t>(word * 8 + b)];
-    }
+    std::uint64_t bits = luster_word(target, word);
     for (int k = word * pixels_a_word; bits != 0; ++k, bits >>= 2) {
       const auto luster = static_cast<int>(bits & 3);
       if (luster == 0 || target.screen[static_cast<std::size_t>(k)] == 0) continue;
@@ -164,10 +170,7 @@ void light_pass_by_groups(RenderTarget& target, TotalOf&& total_of) {
   int held = -1;
   float held_total = 0.0f;
   for (int word = 0; word < screen_size / pixels_a_word; ++word) {
-    std::uint64_t bits = 0;
-    for (int b = 7; b >= 0; --b) {
-      bits = bits << 8 | target.luster[static_cast<std::size_t>(word * 8 + b)];
-    }
+    std::uint64_t bits = luster_word(target, word);
     for (int k = word * pixels_a_word; bits != 0; ++k, bits >>= 2) {
       const auto luster = static_cast<int>(bits & 3);
       if (luster == 0 || target.screen[static_cast<std::size_t>(k)] == 0) continue;
