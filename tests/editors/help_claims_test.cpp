@@ -1518,34 +1518,6 @@ class Playback {
   environment::Environment environment_;
 };
 
-// The built-in font's letters at (x, y) in the colour; "?" where none matches.
-std::string graphics_text(const render::Screen& screen, int x, int y, std::uint8_t colour,
-                          int cells) {
-  static const std::string known = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ:";
-  std::string text;
-  for (int cell = 0; cell < cells; ++cell, x += 6) {
-    char found = '?';
-    for (const char candidate : known) {
-      render::Screen glyph{};
-      video::draw_glyph(glyph, x, y, 1, candidate);
-      bool same = true;
-      for (int r = 0; r < 7 && same; ++r) {
-        for (int c = 0; c < 5 && same; ++c) {
-          const auto i = static_cast<std::size_t>((y + r) * 320 + x + c);
-          same = (glyph[i] == 1) == (screen[i] == colour);
-        }
-      }
-      if (same) {
-        found = candidate;
-        break;
-      }
-    }
-    text += found;
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 // Choose the first file of the list, then Enter at "Videofile" and at the frames message.
 const std::string open_film = "key enter\nkey enter\nkey enter\nkey enter\n";
 
@@ -1621,13 +1593,14 @@ const Claim playback_claims[] = {
                                    (first + 1) % 5, (first + 1) % 5, (first + 1) % 5}))
            << "stopped until a key plays again";
        const render::Screen& screen = film.seen[film.seen.size() - 4].pixels;
-       EXPECT_EQ(graphics_text(screen, 2, 2, Playback::info_colour, 11), "VIDEO: FILM");
-       EXPECT_EQ(graphics_text(screen, 125, 2, Playback::info_colour, 8),
+       EXPECT_EQ(video::testing::text_at(screen, 2, 2, Playback::info_colour, 11), "VIDEO: FILM");
+       EXPECT_EQ(video::testing::text_at(screen, 125, 2, Playback::info_colour, 8),
                  "FRAME: " + std::to_string((first + 1) % 5));
-       EXPECT_EQ(graphics_text(screen, 210, 2, Playback::info_colour, 16), "SIZE: 1200 BYTES");
+       EXPECT_EQ(video::testing::text_at(screen, 210, 2, Playback::info_colour, 16),
+                 "SIZE: 1200 BYTES");
        Playback one(1, 10);  // a single picture opens stopped, on frame 0
        ASSERT_TRUE(one.play(open_film + "key esc\n"));
-       EXPECT_EQ(graphics_text(one.seen.back().pixels, 125, 2, Playback::info_colour, 8),
+       EXPECT_EQ(video::testing::text_at(one.seen.back().pixels, 125, 2, Playback::info_colour, 8),
                  "FRAME: 0");
      }},
     {"Esc back to the main menu other keys: the next video",
