@@ -265,7 +265,21 @@ bool check_time_details(FaultReport& report, const SourceDocument& source,
 bool check_video_name(FaultReport& report, const SourceDocument& source,
                       const documents::AnimationDocument& document) {
   const std::string name = documents::field_text(document.output_name);
-  if (name.empty()) return true;  // the compile names it NAMELESS
+  if (name.empty()) {
+    // The editors' compile takes an empty name for NAMELESS.VDO, and a new animation has one, so
+    // the text form is only warned.
+    if (source.map) {
+      Fault told =
+          fault_in(source.path.string(),
+                   source.map->video.line > 0 ? "video: no name, so the video is NAMELESS.VDO"
+                                              : "no \"video:\" line, so the video is NAMELESS.VDO",
+                   Severity::warning);
+      told.line = source.map->video.line > 0 ? source.map->video.line : source.map->header_line;
+      told.column = source.map->video.line > 0 ? source.map->video.column : 1;
+      report.add(told);
+    }
+    return true;
+  }
   const auto fault = documents::file_name_fault(name, "VDO");
   if (!fault) return true;
   report.add(name_fault(source, source.map ? source.map->video : documents::TextField{}, "video",
@@ -277,7 +291,17 @@ bool check_animation(FaultReport& report, const SourceDocument& source,
                      documents::AnimationDocument& document, const fs::path& directory,
                      runners::GivenObjects* given) {
   const auto& groups = document.objects;
-  bool clean = check_video_name(report, source, document);
+  bool clean = true;
+  if (source.map) {
+    for (const documents::TextError& read_past : source.map->faults) {
+      Fault told = fault_in(source.path.string(), read_past.message);
+      told.line = read_past.line;
+      told.column = read_past.column;
+      report.add(told);
+      clean = false;
+    }
+  }
+  clean &= check_video_name(report, source, document);
   for (std::size_t i = 0; i < taking_part(groups); ++i) {
     clean &= check_section(
         report, source, groups,
@@ -325,7 +349,10 @@ bool check_source(FaultReport& report, const SourceDocument& source,
       documents::AnimationDocument document;
       if (!documents::decode_animation_file(source.bytes, document, error)) break;
       if (animation != nullptr) *animation = document;
-      return check_animation(report, source, document, directory_of(source), given);
+      report.hold();
+      const bool clean = check_animation(report, source, document, directory_of(source), given);
+      report.release(source.path.string());
+      return clean;
     }
     case DocumentKind::frame: {
       documents::FrameDocument document;

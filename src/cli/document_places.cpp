@@ -107,9 +107,9 @@ bool read_source(const fs::path& path, SourceDocument& source, Fault& fault) {
   }
   documents::TextError error;
   documents::TextMap map;
-  if (!documents::document_from_text(
+  if (!documents::read_document_text(
           std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-          source.kind, source.bytes, error, &map)) {
+          source.kind, source.bytes, error, map)) {
     fault.line = error.line;
     fault.column = error.column;
     fault.message = error.message;

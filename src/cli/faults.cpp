@@ -1,5 +1,7 @@
 #include "cli/faults.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <iostream>
 
@@ -133,6 +135,10 @@ Fault with_suggestion(Fault fault) {
 namespace korvand::cli {
 
 void FaultReport::add(Fault fault) {
+  if (held_) {
+    held_faults_.push_back(std::move(fault));
+    return;
+  }
   if (json_) fault = with_suggestion(std::move(fault));
   if (warnings_ && fault.severity == Severity::error) fault.severity = Severity::warning;
   if (json_) {
@@ -140,6 +146,17 @@ void FaultReport::add(Fault fault) {
   } else {
     std::cerr << fault_text(fault) << "\n";
   }
+}
+
+void FaultReport::release(std::string_view file) {
+  held_ = false;
+  const auto order = [file](const Fault& fault) {
+    return fault.file == file && fault.line > 0 ? fault.line : INT_MAX;
+  };
+  std::stable_sort(held_faults_.begin(), held_faults_.end(),
+                   [&order](const Fault& a, const Fault& b) { return order(a) < order(b); });
+  for (Fault& fault : held_faults_) add(std::move(fault));
+  held_faults_.clear();
 }
 
 std::string FaultReport::json_text() const {

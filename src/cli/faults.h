@@ -61,6 +61,10 @@ class FaultReport {
   explicit FaultReport(bool json = false, bool warnings = false)
       : json_(json), warnings_(warnings) {}
   void add(Fault fault);
+  // Faults added while held are told at release: those at a line of the file by line, then the
+  // others as they came.
+  void hold() { held_ = true; }
+  void release(std::string_view file);
   bool json() const { return json_; }
   // The faults kept, as a JSON array with a line end.
   std::string json_text() const;
@@ -68,7 +72,9 @@ class FaultReport {
  private:
   bool json_;
   bool warnings_;
+  bool held_ = false;
   std::vector<Fault> faults_;
+  std::vector<Fault> held_faults_;
 };
 
 }  // namespace korvand::cli

@@ -62,6 +62,7 @@ std::optional<NameFault> file_name_fault(std::string_view name, std::string_view
     if (c == '.') {
       return NameFault{i + 1, "a name without \".\" or an extension: the extension is added"};
     }
+    if (c == ' ') return NameFault{i + 1, "a name without blanks, as the file chooser shows names"};
     if (c < 0x20 || c == 0x7f || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
         c == '|') {
       return NameFault{i + 1, "a character that a file name cannot hold"};

@@ -242,12 +242,13 @@ class TextReader {
     if (text_.starts_with(byte_order_mark)) position_ = byte_order_mark.size();
   }
 
-  bool read(DocumentKind& kind, std::vector<std::uint8_t>& bytes, TextError& error, TextMap* map) {
+  bool read(DocumentKind& kind, std::vector<std::uint8_t>& bytes, TextError& error, TextMap& map) {
     const bool ok = read_all(kind, bytes);
     if (!ok) {
       error = {line_number_, error_column_, error_};
-    } else if (map != nullptr) {
-      *map = std::move(map_);
+    } else {
+      map_.header_line = header_line_;
+      map = std::move(map_);
     }
     return ok;
   }
@@ -308,9 +309,9 @@ class TextReader {
     ++line_number_;
     if (!finish_data()) return false;
     if (kind_ == DocumentKind::animation && field_lines_.count(std::string(frames_key)) == 0) {
-      line_number_ = header_line_;
-      return fail("no \"" + std::string(frames_key) +
-                  ":\" line: an animation says how many frames it has");
+      map_.faults.push_back({header_line_, 1,
+                             "no \"" + std::string(frames_key) +
+                                 ":\" line: an animation says how many frames it has"});
     }
     return assemble(bytes);
   }
@@ -356,12 +357,15 @@ class TextReader {
     return true;
   }
 
-  // A field said once: a second line of it would silently take the place of the first.
+  // A field said once: a second line of it would silently take the place of the first. False
+  // for a second one, which is told and passed over, so that the reading finds what follows.
   bool once(std::string_view key) {
     const auto [at, first] = field_lines_.emplace(std::string(key), line_number_);
     if (first) return true;
-    return fail("a second \"" + std::string(key) + ":\" line; the first is line " +
-                std::to_string(at->second));
+    map_.faults.push_back({line_number_, 1,
+                           "a second \"" + std::string(key) + ":\" line; the first is line " +
+                               std::to_string(at->second)});
+    return false;
   }
 
   bool lines_section(DetailText& lines, std::size_t capacity, std::string_view key, bool& seen,
@@ -461,20 +465,24 @@ class TextReader {
 
   bool animation_keyword(std::string_view key, std::string_view value, bool raw) {
     if (key == "video") {
+      if (!once(key)) return true;
       map_.video = value_field_;
-      return once(key) && field(animation_.output_name, key, value, raw);
+      return field(animation_.output_name, key, value, raw);
     }
     if (key == start_time_key) {
+      if (!once(key)) return true;
       map_.start_time = value_field_;
-      return once(key) && field(animation_.start_time, key, value, raw);
+      return field(animation_.start_time, key, value, raw);
     }
     if (key == time_increment_key) {
+      if (!once(key)) return true;
       map_.time_increment = value_field_;
-      return once(key) && field(animation_.time_increment, key, value, raw);
+      return field(animation_.time_increment, key, value, raw);
     }
     if (key == frames_key) {
+      if (!once(key)) return true;
       map_.frame_count = value_field_;
-      return once(key) && field(animation_.frame_count, key, value, raw);
+      return field(animation_.frame_count, key, value, raw);
     }
     if (key == "object") {
       map_.group_names.push_back(value_field_);
@@ -639,9 +647,19 @@ bool document_to_text(DocumentKind kind, std::span<const std::uint8_t> bytes, st
   return true;
 }
 
+bool read_document_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
+                        TextError& error, TextMap& map) {
+  return TextReader(text).read(kind, bytes, error, map);
+}
+
 bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
                         TextError& error, TextMap* map) {
-  return TextReader(text).read(kind, bytes, error, map);
+  TextMap read;
+  if (!read_document_text(text, kind, bytes, error, read)) return false;
+  const bool clean = read.faults.empty();
+  if (!clean) error = read.faults.front();
+  if (map != nullptr) *map = std::move(read);
+  return clean;
 }
 
 bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,

@@ -53,6 +53,14 @@ struct TextField {
 inline constexpr std::string_view start_time_key = "start time";
 inline constexpr std::string_view time_increment_key = "time increment";
 inline constexpr std::string_view frames_key = "frames";
+
+// Where a text cannot be read, and why.
+struct TextError {
+  int line = 0;    // from 1
+  int column = 1;  // from 1, in characters
+  std::string message;
+};
+
 struct TextMap {
   std::vector<int> group_lines;               // the "part:" or "object:" line of each group
   std::vector<std::vector<TextLine>> groups;  // the detail lines of each part or object entry
@@ -60,6 +68,8 @@ struct TextMap {
   TextField start_time, time_increment, frame_count;  // an animation's time details
   TextField video;                                    // an animation's video name
   std::vector<TextField> group_names;                 // the name of each object entry
+  int header_line = 1;
+  std::vector<TextError> faults;  // read past: a repeated "NAME:" line, a missing "frames:" line
 };
 
 // The sections of a document that hold detail lines, by where they stand: a group is an object's
@@ -77,18 +87,16 @@ struct TextPosition {
 TextPosition text_position(const TextMap& map, SectionKind section, std::size_t group,
                            std::size_t line, std::size_t column);
 
-// Where a text cannot be read, and why.
-struct TextError {
-  int line = 0;    // from 1
-  int column = 1;  // from 1, in characters
-  std::string message;
-};
-
 // The file bytes a text describes, and its kind. False with the text's line and column and what
-// is wrong there when it cannot be read. The map, when given, is filled for a text that is read.
-// A leading UTF-8 byte-order mark is passed over.
+// is wrong there when it cannot be read or holds a fault read past (the first). The map, when
+// given, is filled for a text that is read. A leading UTF-8 byte-order mark is passed over.
 bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
                         TextError& error, TextMap* map = nullptr);
+// The same, but a text read past its faults (map.faults) is read: its bytes are what it describes
+// with the first of each repeated line and the default of a missing one. False only for a text
+// that cannot be read, with where and why.
+bool read_document_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
+                        TextError& error, TextMap& map);
 bool document_from_text(std::string_view text, DocumentKind& kind, std::vector<std::uint8_t>& bytes,
                         int& error_line, std::string& error, TextMap* map = nullptr);
 

@@ -232,6 +232,7 @@ TEST(FileNames, PlainNamesOfEightCharacters) {
       {"ROLL.vdo", 5, "the name without \".VDO\""},
       {"ROLL.X", 5, "without \".\""},
       {"A*", 2, "cannot hold"},
+      {"A B", 2, "without blanks"},
       {"TWELVELETTER", 9, "at most 8 characters"},
   };
   for (const auto& c : cases) {

@@ -96,8 +96,11 @@ animation UP "video: ../../Q"
 animation DOT "video: ."
 animation OBJ "video: OBJ" "../BALL"
 animation EMPTY "video:"
+animation BLANK "video: A B"
+animation OBJBLANK "video: OB" "B ALL"
+printf 'korvand animation document\nframes: 2\nobject: BALL\n| COMPILE\ncamera:\n| POSITION 0, 0, -10\n' >NOVIDEO.WNM.txt
 printf 'korvand animation document\nframes: 2\nvideo: A\nframes: 3\n' >TWICE.WNM.txt
-printf 'korvand animation document\nvideo: A\nobject: BALL\n| COMPILE\n' >NOFRAMES.WNM.txt
+printf 'korvand animation document\nvideo: A\nobject: BALL\n| COMPILE\ncamera:\n| POSITION 0, 0, -10\n' >NOFRAMES.WNM.txt
 check_rows <<'ROWS'
 1	ROLL.WNM.txt:2:12: error: video: the name without ".VDO", which is added to it	check ROLL.WNM.txt
 1	ROLL.WNM.txt:2:12: error: video: the name without ".VDO", which is added to it	compile ROLL.WNM.txt
@@ -109,7 +112,25 @@ check_rows <<'ROWS'
 1	TWICE.WNM.txt:4:1: error: a second "frames:" line; the first is line 2	check TWICE.WNM.txt
 1	NOFRAMES.WNM.txt:1:1: error: no "frames:" line: an animation says how many frames it has	compile NOFRAMES.WNM.txt
 0	EMPTY.WNM.txt: no faults	check -v EMPTY.WNM.txt
+0	EMPTY.WNM.txt:2:7: warning: video: no name, so the video is NAMELESS.VDO	check EMPTY.WNM.txt
+0	NOVIDEO.WNM.txt:1:1: warning: no "video:" line, so the video is NAMELESS.VDO	check NOVIDEO.WNM.txt
+1	BLANK.WNM.txt:2:9: error: video: a name without blanks, as the file chooser shows names	compile BLANK.WNM.txt
+1	OBJBLANK.WNM.txt:4:10: error: object: a name without blanks, as the file chooser shows names	check OBJBLANK.WNM.txt
 ROWS
+# Every fault of a text in one check, by line, whether the reading passed it or a check found it.
+printf 'korvand animation document\nvideo: ROLL.VDO\nframes: 2\nframes: 3\nobject: BALL\n| COMPILE\ncamera:\n| POSITION 0, 0, -10\n' >BOTH.WNM.txt
+printf 'korvand animation document\nvideo: /tmp/Q\nobject: BALL\n| COMPILE\ncamera:\n| POSITION 0, 0, -10\n' >NOF.WNM.txt
+for args in "check BOTH.WNM.txt" "compile BOTH.WNM.txt" "check NOF.WNM.txt"; do
+  # shellcheck disable=SC2086
+  got=$("$korvand" $args 2>&1 </dev/null) && fail "korvand $args: status 0"
+  case $args in
+    *BOTH*) wanted='BOTH.WNM.txt:2:12: error: video: the name without ".VDO", which is added to it
+BOTH.WNM.txt:4:1: error: a second "frames:" line; the first is line 3' ;;
+    *) wanted='NOF.WNM.txt:1:1: error: no "frames:" line: an animation says how many frames it has
+NOF.WNM.txt:2:8: error: video: a plain file name, without "/": the file goes beside the document' ;;
+  esac
+  [ "$got" = "$wanted" ] || fail "korvand $args: [$got], wanted [$wanted]"
+done
 ls ./*.VDO /tmp/Q.VDO ../Q.VDO ../../Q.VDO 2>/dev/null | grep -q . && fail "a refused name wrote a video"
 # The same names in document files, which doc import makes with a warning.
 "$korvand" doc import UP.WNM.txt >import.out 2>&1 || fail "import UP: $(cat import.out)"
