@@ -561,6 +561,22 @@ class TextReader {
       std::copy(patch.begin(), patch.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
     }
     bytes.insert(bytes.end(), after_.begin(), after_.end());
+    // Patches write any bytes: what they leave must still read as a document, or the text would
+    // make a file that nothing, its own export included, can read.
+    if (!patches_.empty()) {
+      std::string error;
+      ObjectDocument object;
+      AnimationDocument animation;
+      FrameDocument frame;
+      const bool whole = kind_ == DocumentKind::object ? decode_object_file(bytes, object, error)
+                         : kind_ == DocumentKind::animation
+                             ? decode_animation_file(bytes, animation, error)
+                             : decode_frame_file(bytes, frame, error);
+      if (!whole) {
+        line_number_ = patch_lines_.front();
+        return fail("the patches leave bytes that are no document: " + error);
+      }
+    }
     return true;
   }
 

@@ -242,6 +242,14 @@ TEST(DocumentText, StructuralFaultsNameTheirLine) {
       {"korvand frame document\nfoo\n", 2, "expected \"NAME: value\""},
       {"korvand frame document\ndetails:\n| tab\there\n", 3, "code page 437 lacks"},
       {"korvand frame document\npatch 9999: 00\n", 2, "a patch past the document"},
+      // A patch into a part's line count: the bytes it leaves would read as no document.
+      {[] {
+         std::string text =
+             "korvand object document\npart:\n| cumen 3: 5a\npatch 1000:01\npart:\n|   DO\n";
+         for (int k = 0; k < 21; ++k) text += "part:\n";
+         return text;
+       }(),
+       4, "the patches leave bytes that are no document"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
