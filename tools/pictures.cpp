@@ -152,19 +152,6 @@ const std::vector<Scene>& scenes() {
   return all;
 }
 
-// Nobody to ask: tools run to the end.
-class QuietChannel : public platform::BreakChannel {
- public:
-  void raise(int code) override {
-    if (code_ == 0) code_ = code;
-  }
-  bool key_waiting() override { return code_ != 0; }
-  int code() const { return code_; }
-
- private:
-  int code_ = 0;
-};
-
 struct Font {
   environment::Environment environment;
   std::array<execution::GlyphLine, execution::glyph_count> lines{};
@@ -179,7 +166,7 @@ struct Font {
 
 bool draw_scene(const Scene& scene, const Font& font, render::RenderTarget& target,
                 std::string& error) {
-  QuietChannel channel;
+  platform::QuietChannel channel;
   language::RunContext context{channel, target.screen, {}};
   language::AnimationGlobals globals;
   language::DrawState draw_state;
