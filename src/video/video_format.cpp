@@ -1,6 +1,7 @@
 #include "video/video_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -21,44 +22,88 @@ int pixel_at(std::span<const std::uint8_t> source, std::size_t i) {
   return i < source.size() ? source[i] : -1;
 }
 
-// One algorithm for coding and measuring, so that the measured size is the coded size.
+// Eight pixels at once where the byte order allows it; the code is the same either way.
+constexpr bool by_words = std::endian::native == std::endian::little;
+constexpr std::uint64_t every_byte = 0x0101010101010101u;
+
+std::uint64_t word_at(const std::uint8_t* p) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The byte index of the lowest zero byte of x, which is not 0.
+std::size_t lowest_zero_byte(std::uint64_t x) {
+  const std::uint64_t zeros = (x - every_byte) & ~x & (every_byte << 7);
+  return static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+}
+
+// How many of the limit pixels from pos have colour v.
+std::size_t same_colour(std::span<const std::uint8_t> source, std::size_t pos, std::size_t limit,
+                        std::uint8_t v) {
+  const std::uint8_t* p = source.data() + pos;
+  std::size_t n = 0;
+  if constexpr (by_words) {
+    const std::uint64_t pattern = v * every_byte;
+    for (; n + 8 <= limit; n += 8) {
+      if (const std::uint64_t x = word_at(p + n) ^ pattern; x != 0) {
+        return n + static_cast<std::size_t>(std::countr_zero(x)) / 8;
+      }
+    }
+  }
+  while (n < limit && p[n] == v) ++n;
+  return n;
+}
+
+// How many of the limit pixels from pos come before the first three equal ones.
+std::size_t before_three_equal(std::span<const std::uint8_t> source, std::size_t pos,
+                               std::size_t limit) {
+  std::size_t n = 0;
+  if constexpr (by_words) {
+    const std::uint8_t* p = source.data() + pos;
+    for (; n + 8 <= limit && pos + n + 10 <= source.size(); n += 8) {
+      const std::uint64_t a = word_at(p + n), b = word_at(p + n + 1), c = word_at(p + n + 2);
+      if (const std::uint64_t x = (a ^ b) | (b ^ c); (x - every_byte) & ~x & (every_byte << 7)) {
+        return n + lowest_zero_byte(x);
+      }
+    }
+  }
+  for (; n < limit; ++n) {
+    const std::size_t i = pos + n;
+    if (pixel_at(source, i) == pixel_at(source, i + 1) &&
+        pixel_at(source, i + 1) == pixel_at(source, i + 2)) {
+      break;
+    }
+  }
+  return n;
+}
+
+// One algorithm for coding and measuring, so that the measured size is the coded size: a run as
+// long as the colour lasts (up to max_run), else a literal up to the next three equal pixels.
 template <bool writes>
 std::size_t code_line(std::span<const std::uint8_t> source, std::size_t count, std::uint8_t* out) {
   std::size_t pos = 0, written = 0;
   while (count > 0) {
     const std::uint8_t v = source[pos++];
     --count;
-    std::size_t run = 1;
-    while (count > 0 && source[pos] == v && run < max_run) {
-      ++pos;
-      ++run;
-      --count;
-    }
-    if (run == 1 && count > 0 && pixel_at(source, pos) != pixel_at(source, pos + 1)) {
-      const std::size_t count_byte = written;
+    const std::size_t more = same_colour(source, pos, std::min(count, max_run - 1), v);
+    pos += more;
+    count -= more;
+    if (more == 0 && count > 0 && pixel_at(source, pos) != pixel_at(source, pos + 1)) {
+      const std::size_t n = before_three_equal(source, pos, std::min(count, max_literal - 1));
       if constexpr (writes) {
+        out[written] = static_cast<std::uint8_t>(n + 1);
         out[written + 1] = literal_mark;
         out[written + 2] = v;
+        std::memcpy(out + written + 3, source.data() + pos, n);
       }
-      written += 3;
-      std::size_t literal = 1;
-      while (count > 0) {
-        // Three equal pixels start here: they code better as a run.
-        if (pixel_at(source, pos) == pixel_at(source, pos + 1) &&
-            pixel_at(source, pos + 1) == pixel_at(source, pos + 2)) {
-          break;
-        }
-        if constexpr (writes) out[written] = source[pos];
-        ++written;
-        ++pos;
-        --count;
-        if (++literal == max_literal) break;
-      }
-      if constexpr (writes) out[count_byte] = static_cast<std::uint8_t>(literal);
+      written += 3 + n;
+      pos += n;
+      count -= n;
     } else {
       if constexpr (writes) {
         out[written] = v;
-        out[written + 1] = static_cast<std::uint8_t>(run);
+        out[written + 1] = static_cast<std::uint8_t>(more + 1);
       }
       written += 2;
     }
@@ -234,21 +279,24 @@ void encode_rect(VideoFrame& frame, const Screen& screen, int x, int y, int widt
     return static_cast<std::size_t>(x + render::screen_width * (y + row));
   };
   const auto count = static_cast<std::size_t>(width);
-  std::size_t total = 0;
-  for (int row = 0; row < height; ++row)
-    total += measure_line(from(screen, row_start(row)), count) + 2;
-  if (total > max_frame_data) {
-    channel.raise(platform::error_code::frame_error);
-    return;
-  }
-  auto data = allocate(total, channel);
+  // One pass: the rows are coded into room for the largest rows until they pass the limit.
+  const std::size_t row_room = 2 + max_row_code(count);
+  auto data = allocate(
+      std::min(static_cast<std::size_t>(height) * row_room, max_frame_data + row_room), channel);
   if (!data) return;
-  std::uint8_t* out = data->data();
+  std::uint8_t* const start = data->data();
+  std::uint8_t* out = start;
   for (int row = 0; row < height; ++row) {
     const std::size_t length = encode_line(from(screen, row_start(row)), count, out + 2);
     put16(out, length);
     out += 2 + length;
+    if (static_cast<std::size_t>(out - start) > max_frame_data) {
+      channel.raise(platform::error_code::frame_error);
+      return;
+    }
   }
+  data->resize(static_cast<std::size_t>(out - start));
+  data->shrink_to_fit();
   frame.data = std::move(*data);
 }
 

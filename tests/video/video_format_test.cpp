@@ -106,6 +106,44 @@ TEST(LineCode, PartOfARowBreaksLiteralsAsTheWholeRowDoes) {
   }
 }
 
+// The coder reads eight pixels at a time: against the rule taken one pixel at a time, on rows of
+// runs and literals of every length, cut anywhere, near the end of the source or not.
+Bytes code_pixel_by_pixel(const Bytes& pixels, std::size_t count) {
+  const auto at = [&](std::size_t i) { return i < pixels.size() ? pixels[i] : -1; };
+  Bytes out;
+  std::size_t pos = 0;
+  while (pos < count) {
+    const std::uint8_t v = pixels[pos++];
+    std::size_t run = 1;
+    while (pos < count && pixels[pos] == v && run < 254) ++pos, ++run;
+    if (run > 1 || pos == count || at(pos) == at(pos + 1)) {
+      out.insert(out.end(), {v, static_cast<std::uint8_t>(run)});
+      continue;
+    }
+    const std::size_t first = out.size();
+    out.insert(out.end(), {1, 0, v});
+    while (pos < count && out[first] < 255 && !(at(pos) == at(pos + 1) && at(pos) == at(pos + 2))) {
+      out.push_back(pixels[pos++]);
+      ++out[first];
+    }
+  }
+  return out;
+}
+
+TEST(LineCode, AsThePixelByPixelRule) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 20000; ++trial) {
+    Bytes pixels(rng() % 700);
+    const std::uint32_t colours = 1 + rng() % 5, repeats = rng() % 4;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      pixels[i] = i > 0 && rng() % 4 < repeats ? pixels[i - 1] : rng() % colours;
+    }
+    const std::size_t count = rng() % 2 ? pixels.size() : rng() % (pixels.size() + 1);
+    ASSERT_EQ(line(pixels, count), code_pixel_by_pixel(pixels, count))
+        << "trial " << trial << ", " << count << " of " << pixels.size();
+  }
+}
+
 TEST(KeyFrame, OneColourCodesIn1200Bytes) {
   TestChannel channel;
   const VideoFrame frame = encode_key_frame(make_screen([](int, int) { return 42; }), channel);
