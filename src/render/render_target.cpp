@@ -15,6 +15,15 @@ std::unique_ptr<RenderTarget> make_render_target() {
   return target;
 }
 
+void clear_render_target(RenderTarget& target) {
+  static_assert(sizeof(RenderTarget) ==
+                    sizeof(Screen) + sizeof(DepthBuffer) + sizeof(LusterMap) + sizeof(PlottedPoint),
+                "a new member is cleared here too");
+  target.screen.fill(0);
+  reset_depth_memory(target);
+  target.last_plotted = {};
+}
+
 void reset_depth_memory(RenderTarget& target) {
   target.depth.fill(far_depth);
   target.luster.fill(0);

@@ -47,6 +47,8 @@ struct RenderTarget {
 // A frame's target with every depth far and every luster 0 and a clear screen; empty when the
 // memory cannot be had (the caller raises "Out of memory").
 std::unique_ptr<RenderTarget> make_render_target();
+// The target as make_render_target leaves it, for the next frame to reuse its memory.
+void clear_render_target(RenderTarget& target);
 // What the camera runner does to the depth memory at the start of every frame.
 void reset_depth_memory(RenderTarget& target);
 

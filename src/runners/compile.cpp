@@ -75,11 +75,18 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
     language::RunContext context{channel, {}, state->random};
     render::CameraView camera;
     std::size_t object_index = 0;
+    // One target for all the frames, cleared for each as a new one would be: the same pixels
+    // without the cost of fresh memory every frame.
+    std::unique_ptr<render::RenderTarget> target;
     while (counter < job.frames) {
       if (channel.key_waiting()) break;
       globals.time = state->time;
       globals.count = static_cast<std::int16_t>(counter);
-      std::unique_ptr<render::RenderTarget> target = render::make_render_target();
+      if (target) {
+        render::clear_render_target(*target);
+      } else {
+        target = render::make_render_target();
+      }
       if (!target) {
         channel.raise(platform::error_code::out_of_memory);
       } else {
@@ -101,10 +108,9 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
         }
         context.picture = {};
       }
-      // Nothing of the frame outlives it: its depth memory goes here.
-      target.reset();
       ++counter;
     }
+    target.reset();
     detail::finish_outcome(outcome, job, started, hooks, counter, object_index, channel);
   }
   if (outcome.frames_written > 0) {
