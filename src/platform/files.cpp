@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -90,13 +90,25 @@ std::string temporary_prefix(const fs::path& target) {
   return "." + target.filename().string() + ".tmp";
 }
 
+// Successive well-spread numbers from seed (the splitmix step).
+std::uint64_t mix(std::uint64_t& seed) {
+  std::uint64_t z = (seed += 0x9E3779B97F4A7C15u);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
 // A fresh file beside target that nobody else can have opened; its name starts with a dot so
 // that listings by pattern never show it. It is locked for as long as the save holds it open.
 int create_temporary(const fs::path& target, fs::path& temporary) {
-  std::random_device entropy;
+  // The name only has to differ from what other saves use at the time: the clock and the process
+  // are enough, where a random device cost more than the save of a compile's frame state.
+  std::uint64_t seed =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(::getpid()) << 40);
   for (int attempt = 0; attempt < 16; ++attempt) {
     temporary =
-        target.parent_path() / (temporary_prefix(target) + std::to_string(entropy() % 1000000));
+        target.parent_path() / (temporary_prefix(target) + std::to_string(mix(seed) % 1000000));
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::flock(fd, LOCK_EX | LOCK_NB);
