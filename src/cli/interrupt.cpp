@@ -87,8 +87,19 @@ void InterruptChannel::raise(int code) {
   explained_.clear();
 }
 
+InterruptChannel::InterruptChannel(InterruptCount interrupts) : interrupts_(std::move(interrupts)) {
+  // The process's own count is read in place: the light pass asks for every pixel it lights.
+  const auto* counter = interrupts_.target<int (*)()>();
+  reads_signals_ = counter != nullptr && *counter == &interrupt_count;
+}
+
 bool InterruptChannel::key_waiting() {
   if (pending_) return true;
+  if (reads_signals_ && signals_seen.load(std::memory_order_relaxed) == 0) return false;
+  return interrupt_waiting();
+}
+
+bool InterruptChannel::interrupt_waiting() {
   return interrupted() && interrupt_shows();
 }
 

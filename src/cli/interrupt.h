@@ -54,7 +54,7 @@ int interrupt_count();
 // interrupts. Without frame_drawn calls (the display) an interrupt shows at once.
 class InterruptChannel : public platform::BreakChannel {
  public:
-  explicit InterruptChannel(InterruptCount interrupts) : interrupts_(std::move(interrupts)) {}
+  explicit InterruptChannel(InterruptCount interrupts);
 
   void raise(int code) override;
   bool key_waiting() override;
@@ -74,9 +74,12 @@ class InterruptChannel : public platform::BreakChannel {
   void frame_saved();
 
  private:
+  // Out of the way of the check that nothing came, which stays a few instructions.
+  [[gnu::cold]] bool interrupt_waiting();
   bool interrupt_shows();
 
   InterruptCount interrupts_;
+  bool reads_signals_ = false;  // interrupts_ is interrupt_count
   std::optional<int> pending_;
   std::string explained_;       // for the next code raised
   std::string pending_reason_;  // explained_ as it was when pending_ was raised
