@@ -175,7 +175,7 @@ struct ExecutionState {
   // The regions read so far: of MARK lines by line, of the font's glyphs by code - 32.
   std::vector<RegionShape> line_regions;
   std::vector<RegionShape> glyph_regions;
-  render::RotationMemo rotations;  // of the points the loops make
+  render::TransformMemo transform;  // of the points the loops make
 };
 
 // A fresh state for one object part: sets made from the globals and the run, empty stacks and

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 
 #include "platform/portable.h"
 #include "render/detail/checked_value.h"
@@ -110,40 +111,6 @@ void rotate_pair_by(float& a, float& b, double cosine, double sine) {
   b = static_cast<float>(db * cosine - da * sine);
 }
 
-const RotationMemo::Entry& turn_of(RotationMemo::Entry& entry, float value) {
-  const auto bits = portable::bit_cast<std::uint32_t>(value);
-  if (!entry.valid || entry.value != bits) {
-    entry = {bits, true, std::cos(double{value}), std::sin(double{value})};
-  }
-  return entry;
-}
-
-inline void apply_entry_by_turn(Point3& point, int kind, float value, RotationMemo::Entry& entry) {
-  apply_entry_by(point, kind, value, [&entry](float& a, float& b, float angle) {
-    if (angle == 0.0f || (a == 0.0f && b == 0.0f)) return;
-    const RotationMemo::Entry& turn = turn_of(entry, angle);
-    rotate_pair_by(a, b, turn.cosine, turn.sine);
-  });
-}
-
-void forward_by_turns(Point3& point, const PositionList& list,
-                      std::array<RotationMemo::Entry, position_capacity>& memo) {
-  const Range range = active(list);
-  for (int i = range.end - 1; i >= range.first; --i) {
-    const auto k = static_cast<std::size_t>(i);
-    apply_entry_by_turn(point, list.kinds[k], list.values[k], memo[k]);
-  }
-}
-
-void inverse_by_turns(Point3& point, const PositionList& list,
-                      std::array<RotationMemo::Entry, position_capacity>& memo) {
-  const Range range = active(list);
-  for (int i = range.first; i < range.end; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    apply_entry_by_turn(point, list.kinds[k], -list.values[k], memo[k]);
-  }
-}
-
 Point3 polar_camera_space(Point3 point, const TransformLists& lists) {
   apply_list_forward(point, lists.part);
   apply_list_forward(point, lists.placement);
@@ -181,11 +148,70 @@ Point3 to_camera_space(Point3 point, const TransformLists& lists) {
   return point;
 }
 
-Point3 to_camera_space(Point3 point, const TransformLists& lists, RotationMemo& memo) {
+namespace {
+
+// Whether two lists have the same active entries, bit for bit.
+bool same_entries(const PositionList& a, const PositionList& b) {
+  if (a.first != b.first || a.count != b.count) return false;
+  const Range range = active(a);
+  for (int i = range.first; i < range.end; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (a.kinds[k] != b.kinds[k] || portable::bit_cast<std::uint32_t>(a.values[k]) !=
+                                        portable::bit_cast<std::uint32_t>(b.values[k])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void TransformMemo::Steps::add(std::int16_t kind, float value) {
+  if (kind < 0 || kind > 5) return;  // unknown kinds do nothing
+  Step step{kind, value, 1.0, 0.0};
+  if (kind >= 3) {
+    if (value == 0.0f) return;
+    step.cosine = std::cos(double{value});
+    step.sine = std::sin(double{value});
+  }
+  steps[static_cast<std::size_t>(count++)] = step;
+}
+
+Point3 TransformMemo::to_camera_space(Point3 point, const TransformLists& lists) {
   if (lists.polar) return polar_camera_space(point, lists);
-  forward_by_turns(point, lists.part, memo.part);
-  forward_by_turns(point, lists.placement, memo.placement);
-  inverse_by_turns(point, lists.camera, memo.camera);
+  if (!same_entries(part_, lists.part)) {
+    part_ = lists.part;
+    part_steps_.count = 0;
+    const Range range = active(part_);
+    for (int i = range.end - 1; i >= range.first; --i) {
+      const auto k = static_cast<std::size_t>(i);
+      part_steps_.add(part_.kinds[k], part_.values[k]);
+    }
+  }
+  if (placement_ != &lists.placement || camera_ != &lists.camera) {
+    placement_ = &lists.placement;
+    camera_ = &lists.camera;
+    outer_steps_.count = 0;
+    Range range = active(lists.placement);
+    for (int i = range.end - 1; i >= range.first; --i) {
+      const auto k = static_cast<std::size_t>(i);
+      outer_steps_.add(lists.placement.kinds[k], lists.placement.values[k]);
+    }
+    range = active(lists.camera);
+    for (int i = range.first; i < range.end; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      outer_steps_.add(lists.camera.kinds[k], -lists.camera.values[k]);
+    }
+  }
+  for (const Steps* steps : {&part_steps_, &outer_steps_}) {
+    for (int i = 0; i < steps->count; ++i) {
+      const Step& step = steps->steps[static_cast<std::size_t>(i)];
+      apply_entry_by(point, step.kind, step.value, [&step](float& a, float& b, float) {
+        if (a == 0.0f && b == 0.0f) return;
+        rotate_pair_by(a, b, step.cosine, step.sine);
+      });
+    }
+  }
   return point;
 }
 

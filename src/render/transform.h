@@ -37,22 +37,39 @@ void apply_list_inverse(Point3& point, const PositionList& list);
 // apply_entry does.
 Point3 to_camera_space(Point3 point, const TransformLists& lists);
 
-// The cosine and sine of the rotation at each place of the three lists, for the value it last
-// had: the points a part's loops make share them until a list changes.
-struct RotationMemo {
-  struct Entry {
-    std::uint32_t value = 0;  // the bits of the entry's value
-    bool valid = false;
+// The three lists worked out into one run of steps, each rotation with its cosine and sine: the
+// points a part's loops make share it. The part's list is compared at every point and the
+// steps made again when its active entries differ; the placement and the camera are read once
+// for each pair of lists by address, as they stay unchanged while a part runs.
+class TransformMemo {
+ public:
+  // The same point as to_camera_space(point, lists) gives.
+  Point3 to_camera_space(Point3 point, const TransformLists& lists);
+
+ private:
+  struct Step {
+    std::int16_t kind = 0;  // as in the lists; rotations by the angle 0 are left out
+    float value = 0.0f;     // the shift, or the angle as the entry turns by it
     double cosine = 1.0;
     double sine = 0.0;
   };
-  std::array<Entry, position_capacity> part{};
-  std::array<Entry, position_capacity> placement{};
-  std::array<Entry, position_capacity> camera{};
+  struct Steps {
+    int count = 0;
+    std::array<Step, 2 * position_capacity> steps{};
+    void add(std::int16_t kind, float value);
+  };
+
+  const PositionList* placement_ = nullptr;
+  const PositionList* camera_ = nullptr;
+  PositionList part_{};
+  Steps part_steps_;
+  Steps outer_steps_;  // of the placement, then the camera
 };
 
 // The same point as to_camera_space gives, by way of the memo.
-Point3 to_camera_space(Point3 point, const TransformLists& lists, RotationMemo& memo);
+inline Point3 to_camera_space(Point3 point, const TransformLists& lists, TransformMemo& memo) {
+  return memo.to_camera_space(point, lists);
+}
 
 // The statements; operands are evaluated in C0 from token 1, and an evaluation error leaves the
 // list unchanged. Appends beyond the capacity are refused by the list itself.

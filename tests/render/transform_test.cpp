@@ -212,8 +212,10 @@ TEST(ToCameraSpace, GoesThroughPartPlacementThenTheInvertedCamera) {
 }
 
 // Through the memo every point comes out bit for bit as without it, whatever came before: the
-// same pair again, the same pair under another angle or list, signed zeros, a list that changed.
-TEST(ToCameraSpace, TheRotationMemoGivesTheSamePoints) {
+// same pair again, the same pair under another angle or list, signed zeros, a part's list that
+// changed or grew. A camera changed in place needs a new memo, as it never does while a part
+// runs.
+TEST(ToCameraSpace, TheTransformMemoGivesTheSamePoints) {
   const auto bits = [](const Point3& p) {
     return std::vector<std::uint32_t>{std::bit_cast<std::uint32_t>(p.x),
                                       std::bit_cast<std::uint32_t>(p.y),
@@ -225,10 +227,15 @@ TEST(ToCameraSpace, TheRotationMemoGivesTheSamePoints) {
   const std::vector<Point3> points = {{1, 2, 3},  {1, 2, 3},     {1, 2.5f, 3}, {-0.0f, 0, 3},
                                       {0, 0, 3},  {0, -0.0f, 0}, {0, 0, 0},    {1, 2, 3},
                                       {7, -2, 9}, {7, -2, 9},    {1e30f, 1, 0}};
-  RotationMemo memo;
-  for (int round = 0; round < 3; ++round) {
+  TransformMemo memo;
+  for (int round = 0; round < 5; ++round) {
     if (round == 1) part.values[0] = -0.3f;  // the same pairs under another angle
-    if (round == 2) camera = list_of("ROTATE X, 0.4; ROTATE X, 0.4");
+    if (round == 2) {
+      camera = list_of("ROTATE X, 0.4; ROTATE X, 0.4");
+      memo = TransformMemo{};
+    }
+    if (round == 3) part.append(rotate_kind(axis_y), 0.7f);
+    if (round == 4) part.first = 2;
     for (const Point3& p : points) {
       const TransformLists lists{part, placement, camera};
       EXPECT_EQ(bits(to_camera_space(p, lists, memo)), bits(to_camera_space(p, lists)))
