@@ -12,6 +12,7 @@
 #include "language/detail/arithmetic.h"
 #include "language/expressions.h"
 #include "language/variables.h"
+#include "platform/portable.h"
 
 namespace korvand::language {
 namespace {
@@ -257,6 +258,53 @@ void fold_constant(ExpressionPlan& plan) {
   plan.value = plan.result == no_register ? 0.0f : r[plan.result];
 }
 
+// The functions whose call costs more than looking its value up.
+constexpr bool costly(std::uint8_t function) {
+  switch (function) {
+    case function::sin:
+    case function::cos:
+    case function::tan:
+    case function::asin:
+    case function::acos:
+    case function::atan:
+    case function::hsin:
+    case function::hcos:
+    case function::htan:
+    case function::loge:
+    case function::log:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void give_memos(ExpressionPlan& plan) {
+  for (PlanStep& step : plan.steps) {
+    if (step.op != PlanStep::power && step.op != PlanStep::function) continue;
+    step.token = no_memo;
+    if (step.op == PlanStep::power || costly(step.detail)) {
+      step.token = static_cast<std::uint16_t>(plan.memos.size());
+      plan.memos.emplace_back();
+    }
+  }
+}
+
+// The step's value as compute() gives it, or as it gave it before for the same operands.
+template <typename Compute>
+float remembered(StepMemo& memo, const VariableSet& set, float left, float right, Compute compute) {
+  const auto l = portable::bit_cast<std::uint32_t>(left);
+  const auto r = portable::bit_cast<std::uint32_t>(right);
+  for (const StepMemo::Entry& entry : memo.entries) {
+    if (entry.valid && entry.left == l && entry.right == r) return entry.value;
+  }
+  const float value = compute();
+  if (set.errors == 0 && value != 0.0f) {
+    memo.entries[memo.next] = {l, r, value, true};
+    memo.next = static_cast<std::uint8_t>(memo.next ^ 1u);
+  }
+  return value;
+}
+
 }  // namespace
 
 ExpressionPlan make_expression_plan(LineRef line, std::size_t start) {
@@ -266,6 +314,7 @@ ExpressionPlan make_expression_plan(LineRef line, std::size_t start) {
   builder.collect();
   builder.reduce();
   fold_constant(plan);
+  give_memos(plan);
   if (plan.steps.size() == 1 && plan.steps[0].op == PlanStep::load_letter &&
       plan.result == plan.steps[0].target) {
     plan.letter = static_cast<std::uint8_t>(plan.steps[0].detail - 'A' + 1);
@@ -308,10 +357,17 @@ void run_expression_plan(const ExpressionPlan& plan, LineRef line, VariableSet& 
         r[s.target] = -r[s.left];
         break;
       case PlanStep::power:
-        r[s.target] = detail::power(set, r[s.left], r[s.right]);
+        r[s.target] = remembered(plan.memos[s.token], set, r[s.left], r[s.right],
+                                 [&] { return detail::power(set, r[s.left], r[s.right]); });
         break;
       case PlanStep::function:
-        r[s.target] = detail::function_value(set, s.detail, r[s.left]);
+        if (s.token == no_memo) {
+          r[s.target] = detail::function_value(set, s.detail, r[s.left]);
+        } else {
+          r[s.target] = remembered(plan.memos[s.token], set, r[s.left], 0.0f, [&] {
+            return detail::function_value(set, s.detail, r[s.left]);
+          });
+        }
         break;
       case PlanStep::product:
         r[s.target] = detail::product(set, s.detail, r[s.left], r[s.right]);

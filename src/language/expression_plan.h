@@ -7,6 +7,7 @@
 // reducing the tokens: the same value, the same rounding, the same errors and messages, the same
 // random numbers drawn.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -41,11 +42,26 @@ struct PlanStep {
   std::uint8_t left = 0;
   std::uint8_t right = 0;
   std::uint8_t detail = 0;
-  std::uint16_t token = 0;
+  std::uint16_t token = 0;  // of a power or a costly function: its memo, or no_memo
   float number = 0.0f;
 };
 
 inline constexpr std::uint8_t no_register = 0xFF;
+inline constexpr std::uint16_t no_memo = 0xFFFF;
+
+// The last values a power or a costly function gave for its operands, kept only when it counted
+// no error and raised no code (every such way gives 0 or counts): those depend on the operands
+// alone. Two places, as a line evaluated in two sets alternates between their operands.
+struct StepMemo {
+  struct Entry {
+    std::uint32_t left = 0;  // the operands' bits
+    std::uint32_t right = 0;
+    float value = 0.0f;
+    bool valid = false;
+  };
+  std::array<Entry, 2> entries{};
+  std::uint8_t next = 0;
+};
 
 struct ExpressionPlan {
   std::size_t start = 0;
@@ -58,6 +74,7 @@ struct ExpressionPlan {
   float value = 0.0f;
   // 1 + the letter's index when the plan is that one letter and nothing else, else 0.
   std::uint8_t letter = 0;
+  mutable std::vector<StepMemo> memos;  // of the steps that name one
 };
 
 // The plan of the expression at start, built by reducing the kinds of its items.

@@ -43,8 +43,9 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
              << o.code << ", random " << o.random;
 }
 
-// Both ways from the same state, each evaluated twice over (the plan made once serves both;
-// the second evaluation sees what the first drew from RND) and with X changed in between.
+// Both ways from the same state, each evaluated four times (the plan made once serves all;
+// each evaluation sees what the one before drew from RND) with X changed in between and then
+// back, so that the plan's powers and functions meet operands they saw before.
 class PlanAgainstReduction {
  public:
   PlanAgainstReduction() {
@@ -66,7 +67,7 @@ class PlanAgainstReduction {
     const auto planned_tokens = tokenize_line(planned_text);
     ASSERT_TRUE(reduced_tokens && planned_tokens) << line_text;
     ExpressionPlans plans;
-    for (const float x : {1.2f, -3.75f}) {
+    for (const float x : {1.2f, -3.75f, 1.2f, -3.75f}) {
       reduced_.set.letters['X' - 'A'] = x;
       planned_.set.letters['X' - 'A'] = x;
       for (DetailRun* run : {&reduced_, &planned_}) {
@@ -169,6 +170,10 @@ const char* const expressions[] = {
     "SPEED / Z",
     "HSIN 1000",
     "(-8)^(1/3) + RND",
+    "BIG ^ X",
+    "HCOS(X * 100) + SIN(X)",
+    "TAN(X) + ASIN(X) + LOG(X)",
+    "SIN(X) + SIN(X) * COS(X ^ 2)",
     // what the syntax check refuses: the reduction stops, the plan with it
     "",
     "1 2",
