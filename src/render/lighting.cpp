@@ -7,6 +7,7 @@
 #include "render/lighting.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -35,11 +36,11 @@ constexpr double steep = 753000.0;
 // viewing ray: a is the neighbours' distance along the axis, b their difference in depth, and
 // turn the tangent of the angle the ray adds (negative for the horizontal axis). The tangent of
 // a sum of two angles, so no angle is formed.
-float slope_of(float a, float b, double turn) {
-  if (a == 0.0f && b == 0.0f) return 0.0f;
+// Without a branch, so that a batch of pixels takes it side by side.
+inline float slope_of(float a, float b, double turn) {
   const double slope = (double{b} + turn * a) / (double{a} - turn * b);
-  if (!(std::fabs(slope) < steep)) return 1e6f;
-  return static_cast<float>(slope);
+  const float held = std::fabs(slope) < steep ? static_cast<float>(slope) : 1e6f;
+  return a == 0.0f && b == 0.0f ? 0.0f : held;
 }
 
 struct Slopes {
@@ -47,10 +48,14 @@ struct Slopes {
   float vertical = 0.0f;
 };
 
-[[gnu::always_inline]] inline Slopes slopes_of(int pixel, const RenderTarget& target,
-                                               const PixelRays& rays) {
-  const AxisRay& column_ray = rays.column(pixel % screen_width);
-  const AxisRay& row_ray = rays.row(pixel / screen_width);
+// What a slope is made of along each axis, before the division by the camera's scale: a the
+// neighbours' distance along the axis times the scale, b their depth difference.
+struct SlopeSides {
+  float ah = 0.0f, bh = 0.0f;
+  float av = 0.0f, bv = 0.0f;
+};
+
+[[gnu::always_inline]] inline SlopeSides sides_of(int pixel, const RenderTarget& target) {
   const int column = pixel % screen_width;
   const int row = pixel / screen_width;
   const double x = column - 160;
@@ -64,39 +69,41 @@ struct Slopes {
   const Neighbour up = around.at(-screen_width, has_up, has_down);
   const Neighbour down = around.at(screen_width, has_down, has_up);
 
-  // Camera-space x of the neighbours is depth * column offset / scale: a is their x distance
-  // times the scale, b their depth difference.
-  Slopes slopes;
-  float a = 0.0f, b = 0.0f;
+  // Camera-space x of the neighbours is depth * column offset / scale.
+  SlopeSides sides;
   const double zl = left.depth, zr = right.depth;
   if (left.present && right.present) {
-    a = static_cast<float>((1 + x) * zr - (x - 1) * zl);
-    b = static_cast<float>(zl - zr);
+    sides.ah = static_cast<float>((1 + x) * zr - (x - 1) * zl);
+    sides.bh = static_cast<float>(zl - zr);
   } else if (right.present) {
-    a = static_cast<float>((1 + x) * zr - x * z);
-    b = static_cast<float>(z - zr);
+    sides.ah = static_cast<float>((1 + x) * zr - x * z);
+    sides.bh = static_cast<float>(z - zr);
   } else if (left.present) {
-    a = static_cast<float>(x * z - (x - 1) * zl);
-    b = static_cast<float>(zl - z);
+    sides.ah = static_cast<float>(x * z - (x - 1) * zl);
+    sides.bh = static_cast<float>(zl - z);
   }
-  a = static_cast<float>(a / double{rays.scale_x()});
-  slopes.horizontal = slope_of(a, b, -column_ray.tangent);
-
-  a = 0.0f;
-  b = 0.0f;
   const double zu = up.depth, zd = down.depth;
   if (up.present && down.present) {
-    a = static_cast<float>((1 + y) * zu - (y - 1) * zd);
-    b = static_cast<float>(zu - zd);
+    sides.av = static_cast<float>((1 + y) * zu - (y - 1) * zd);
+    sides.bv = static_cast<float>(zu - zd);
   } else if (down.present) {
-    a = static_cast<float>(y * z - (y - 1) * zd);
-    b = static_cast<float>(z - zd);
+    sides.av = static_cast<float>(y * z - (y - 1) * zd);
+    sides.bv = static_cast<float>(z - zd);
   } else if (up.present) {
-    a = static_cast<float>((1 + y) * zu - y * z);
-    b = static_cast<float>(zu - z);
+    sides.av = static_cast<float>((1 + y) * zu - y * z);
+    sides.bv = static_cast<float>(zu - z);
   }
-  a = static_cast<float>(a / double{rays.scale_y()});
-  slopes.vertical = slope_of(a, b, row_ray.tangent);
+  return sides;
+}
+
+[[gnu::always_inline]] inline Slopes slopes_of(int pixel, const RenderTarget& target,
+                                               const PixelRays& rays) {
+  const SlopeSides sides = sides_of(pixel, target);
+  Slopes slopes;
+  float a = static_cast<float>(sides.ah / double{rays.scale_x()});
+  slopes.horizontal = slope_of(a, sides.bh, -rays.column(pixel % screen_width).tangent);
+  a = static_cast<float>(sides.av / double{rays.scale_y()});
+  slopes.vertical = slope_of(a, sides.bv, rays.row(pixel / screen_width).tangent);
   return slopes;
 }
 
@@ -119,6 +126,21 @@ double inverse_power(double base, double exponent) {
     return 1.0 / result;
   }
   return 1.0 / std::pow(base, exponent);
+}
+
+// A pixel's colour moved by its light total (apply_light_total), without a branch: both ways
+// worked out, so that the camera pass takes its pixels side by side.
+inline int shaded(int colour, float total) {
+  const int shade = colour & 15;
+  const double t = total;
+  const double darker = shade * t, brighter = (t - 1.0) * (15 - shade) + shade;
+  const auto moved = static_cast<float>(t < 1.0 ? darker : brighter);
+  // Rounded up and held to 0 to 15; no light, or a total that is no number, gives 0. Rounded
+  // up by truncation, which the baseline instruction set does in one step and ceil does not.
+  const float held = moved > 0.0f ? std::min(moved, 15.0f) : 0.0f;
+  int v = static_cast<int>(held);
+  v += static_cast<int>(static_cast<float>(v) < held);
+  return (colour & 0xF0) | v;
 }
 
 }  // namespace
@@ -315,19 +337,170 @@ float light_total(std::span<const LightTerm> terms, bool camera_only, int pixel,
 
 void apply_light_total(Screen& screen, int pixel, float total) {
   std::uint8_t& colour = screen[static_cast<std::size_t>(pixel)];
-  const int shade = colour & 15;
-  const double t = total;
-  const auto moved = static_cast<float>(t < 1.0 ? shade * t : (t - 1.0) * (15 - shade) + shade);
-  // Rounded up and held to 0 to 15; no light, or a total that is no number, gives 0. Between 0
-  // and 15 by truncation, which the baseline instruction set does in one step and ceil does not.
-  int v = 0;
-  if (moved >= 15.0f) {
-    v = 15;
-  } else if (moved > 0.0f) {
-    v = static_cast<int>(moved);
-    if (static_cast<float>(v) < moved) ++v;
+  colour = static_cast<std::uint8_t>(shaded(colour, total));
+}
+
+namespace {
+
+// The camera pass lights eight neighbouring pixels of a row side by side: one pixel's divisions
+// and roots wait on each other, eight pixels' overlap and share the vector lanes.
+constexpr int lanes = 8;
+
+template <typename T>
+using Lanes = std::array<T, lanes>;
+
+// What every chunk of a camera pass uses.
+struct CameraPass {
+  std::span<const LightTerm> terms;
+  const PixelRays& rays;
+  double reach = 0.0;  // the farthest highlight_reach of its lights
+};
+
+// 1 / base^exponent in every lane, as inverse_power gives it.
+[[gnu::always_inline]] inline void inverse_powers(const Lanes<double>& base, double exponent,
+                                                  Lanes<double>& out) {
+  if (exponent >= 0.0 && exponent <= 64.0 && exponent == std::floor(exponent)) {
+    Lanes<double> result, factor = base;
+    result.fill(1.0);
+    for (auto n = static_cast<unsigned>(exponent); n != 0; n >>= 1) {
+      if ((n & 1u) != 0) {
+        for (int i = 0; i < lanes; ++i) result[i] *= factor[i];
+      }
+      for (int i = 0; i < lanes; ++i) factor[i] *= factor[i];
+    }
+    for (int i = 0; i < lanes; ++i) out[i] = 1.0 / result[i];
+    return;
   }
-  colour = static_cast<std::uint8_t>((colour & 0xF0) | v);
+  for (int i = 0; i < lanes; ++i) out[i] = 1.0 / std::pow(base[i], exponent);
+}
+
+// A batch of lit pixels in screen order, lane by lane: the slopes' sides (sides_of) and what
+// else their light needs. Lanes from count on hold stale pixels that are worked out and dropped.
+struct CameraBatch {
+  int count = 0;
+  Lanes<int> pixel{};
+  Lanes<double> ah{}, bh{}, av{}, bv{};  // floats
+  Lanes<double> turn_h{}, turn_v{};      // the rays' tangents as slope_of takes them
+  Lanes<std::int64_t> luster{};
+  Lanes<int> colour{};
+};
+
+// camera_light_total for every pixel of the batch, step by step across the lanes, and its
+// colour (shaded).
+[[gnu::target_clones("avx2", "default")]] void light_batch(CameraBatch& batch,
+                                                           const CameraPass& pass) {
+  const double scale_x = pass.rays.scale_x(), scale_y = pass.rays.scale_y();
+  Lanes<double> steepness, cos_psi;
+  for (int i = 0; i < lanes; ++i) {
+    const double sh = slope_of(static_cast<float>(batch.ah[i] / scale_x),
+                               static_cast<float>(batch.bh[i]), batch.turn_h[i]);
+    const double sv = slope_of(static_cast<float>(batch.av[i] / scale_y),
+                               static_cast<float>(batch.bv[i]), batch.turn_v[i]);
+    const double s = std::sqrt(sh * sh + sv * sv);
+    steepness[i] = s;
+    const double cosine = 1.0 / std::sqrt(1.0 + s * s);
+    cos_psi[i] = s == 0.0 ? 1.0 : cosine;
+  }
+  // Conditions as whole numbers, combined by bits: no branch, so the lanes are taken together.
+  Lanes<std::int64_t> shiny;
+  std::int64_t highlights = 0;
+  for (int i = 0; i < lanes; ++i) {
+    shiny[i] = std::int64_t{batch.luster[i] == 2} & std::int64_t{steepness[i] <= pass.reach};
+    highlights |= shiny[i];
+  }
+  Lanes<double> beta_1{};  // beta + 1
+  if (highlights != 0) {
+    for (int i = 0; i < lanes; ++i) {
+      // polynomial_atan without its branch
+      const double s = steepness[i], inverse = 1.0 / s;
+      const bool within = s <= 1.0;
+      const double angle = detail::unit_arctangent(within ? s : inverse);
+      beta_1[i] = 2.0 * (within ? angle : std::numbers::pi / 2 - angle) + 1.0;
+    }
+  }
+  Lanes<float> total{};
+  Lanes<double> highlight;
+  for (const LightTerm& term : pass.terms) {
+    if (term.ambience) {
+      for (int i = 0; i < lanes; ++i) total[i] += term.value;
+      continue;
+    }
+    if (highlights != 0) {
+      inverse_powers(beta_1, double{term.source.specular}, highlight);
+      for (int i = 0; i < lanes; ++i) {
+        const std::int64_t shines = shiny[i] & std::int64_t{steepness[i] <= term.highlight_reach};
+        const double lit = static_cast<float>(cos_psi[i] + highlight[i]);
+        const double c = shines != 0 ? lit : cos_psi[i];
+        total[i] += term.value * static_cast<float>(c);
+      }
+    } else {
+      for (int i = 0; i < lanes; ++i) total[i] += term.value * static_cast<float>(cos_psi[i]);
+    }
+  }
+  for (int i = 0; i < lanes; ++i) {
+    batch.colour[i] = shaded(batch.colour[i], total[i]);
+  }
+}
+
+}  // namespace
+
+void camera_light_pass(RenderTarget& target, std::span<const LightTerm> terms,
+                       const PixelRays& rays, int from, const std::function<bool()>& keep_going) {
+  CameraPass pass{terms, rays};
+  pass.reach = -std::numeric_limits<double>::infinity();
+  for (const LightTerm& term : terms) {
+    if (!term.ambience) pass.reach = std::max(pass.reach, term.highlight_reach);
+  }
+  // Asked after a batch, when every pixel visited is lit.
+  constexpr int pixels_a_question = 256;
+  constexpr int pixels_a_word = 32;
+  CameraBatch batch;
+  const auto light = [&] {
+    light_batch(batch, pass);
+    for (int i = 0; i < batch.count; ++i) {
+      target.screen[static_cast<std::size_t>(batch.pixel[i])] =
+          static_cast<std::uint8_t>(batch.colour[i]);
+    }
+    batch.count = 0;
+  };
+  int unasked = 0;
+  for (int word = std::max(from, 0) / pixels_a_word; word < screen_size / pixels_a_word; ++word) {
+    std::uint64_t bits = luster_word(target, word);
+    int k = word * pixels_a_word;
+    if (k < from) {
+      bits >>= 2 * (from - k);
+      k = from;
+    }
+    for (; bits != 0; ++k, bits >>= 2) {
+      const auto luster = static_cast<int>(bits & 3);
+      const std::uint8_t colour = target.screen[static_cast<std::size_t>(k)];
+      if (luster == 0 || colour == 0) continue;
+      if (!(std::fabs(target.depth[static_cast<std::size_t>(k)]) > 0.0f)) {
+        // No distance to be lit from: the general form decides.
+        apply_light_total(target.screen, k, light_total(terms, false, k, luster, target, rays));
+        continue;
+      }
+      const SlopeSides sides = sides_of(k, target);
+      const int n = batch.count++;
+      batch.pixel[n] = k;
+      batch.ah[n] = sides.ah;
+      batch.bh[n] = sides.bh;
+      batch.av[n] = sides.av;
+      batch.bv[n] = sides.bv;
+      batch.turn_h[n] = -rays.column(k % screen_width).tangent;
+      batch.turn_v[n] = rays.row(k / screen_width).tangent;
+      batch.luster[n] = luster;
+      batch.colour[n] = colour;
+      if (batch.count < lanes) continue;
+      light();
+      unasked += lanes;
+      if (unasked >= pixels_a_question) {
+        unasked = 0;
+        if (!keep_going()) return;
+      }
+    }
+  }
+  if (batch.count > 0) light();
 }
 
 }  // namespace korvand::render

@@ -224,6 +224,7 @@ void run_light_details(std::span<language::DetailLine> lines, FrameContext& fram
   terms.reserve(lines.size());
   bool first = true;
   bool camera_only = false;
+  int rest = -1;  // where the camera pass takes over
   // The totals from the terms read groups and depths alone.
   render::light_pass_by_groups(frame.target, [&](int pixel, int luster) -> std::optional<float> {
     if (first) {
@@ -234,10 +235,18 @@ void run_light_details(std::span<language::DetailLine> lines, FrameContext& fram
       camera_only = render::only_camera_lights(terms);
       return total;
     }
+    if (camera_only) {
+      rest = pixel;
+      return std::nullopt;
+    }
     const float total = render::light_total(terms, camera_only, pixel, luster, frame.target, rays);
     if (!no_key_waiting(run)) return std::nullopt;
     return total;
   });
+  if (rest >= 0) {
+    render::camera_light_pass(frame.target, terms, rays, rest,
+                              [&run] { return no_key_waiting(run); });
+  }
 }
 
 }  // namespace korvand::runners
