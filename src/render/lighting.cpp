@@ -342,9 +342,10 @@ void apply_light_total(Screen& screen, int pixel, float total) {
 
 namespace {
 
-// The camera pass lights eight neighbouring pixels of a row side by side: one pixel's divisions
-// and roots wait on each other, eight pixels' overlap and share the vector lanes.
-constexpr int lanes = 8;
+// The camera pass lights its pixels 32 at a time, step by step across them: one pixel's
+// divisions and roots wait on each other, a batch's overlap and share the vector lanes. Fewer
+// leave the steps' own overhead to count, more gain nothing.
+constexpr int lanes = 32;
 
 template <typename T>
 using Lanes = std::array<T, lanes>;
