@@ -350,6 +350,14 @@ constexpr int lanes = 32;
 template <typename T>
 using Lanes = std::array<T, lanes>;
 
+// On x86-64 with the GNU C library the batch has a second form for processors with 256-bit
+// vectors, chosen once as the program starts: the same operations, so the same bits.
+#if defined(__x86_64__) && defined(__GLIBC__)
+#define KORVAND_WIDE_LANES [[gnu::target_clones("avx2", "default")]]
+#else
+#define KORVAND_WIDE_LANES
+#endif
+
 // What every chunk of a camera pass uses.
 struct CameraPass {
   std::span<const LightTerm> terms;
@@ -388,8 +396,7 @@ struct CameraBatch {
 
 // camera_light_total for every pixel of the batch, step by step across the lanes, and its
 // colour (shaded).
-[[gnu::target_clones("avx2", "default")]] void light_batch(CameraBatch& batch,
-                                                           const CameraPass& pass) {
+KORVAND_WIDE_LANES void light_batch(CameraBatch& batch, const CameraPass& pass) {
   const double scale_x = pass.rays.scale_x(), scale_y = pass.rays.scale_y();
   Lanes<double> steepness, cos_psi;
   for (int i = 0; i < lanes; ++i) {
