@@ -94,5 +94,60 @@ TEST_F(PixelDependentLight, APixelReadSeesTheShadesAlreadyChanged) {
   for (int n = 1; n < count; ++n) EXPECT_EQ(shade(n), 4) << n;  // ceil(15 * 8 / 32)
 }
 
+// A sphere, a drum and a disc with a luster of 2, lit by lights at the camera alone: lit once a
+// frame (the camera pass) every pixel gets what the lines run at that pixel give it.
+class CameraLight : public ::testing::TestWithParam<std::vector<std::string>> {
+ protected:
+  CameraLight() {
+    f.object.parts = {{"BALL", {"LUSTER 2", "SPHERE A, B AT -2.2, 0.6, 0 SIZE 1.5", " COLOR 152"}},
+                      {"DRUM",
+                       {"LUSTER 2", "CYLINDER A, B, C, D AT -1.1, 0, 0 SIZE 2.2, 0.9, 0.9",
+                        " COLOR 74", " Y = A", " X = B + 2.1", " Z = C"}},
+                      {"PLATE",
+                       {"LUSTER 1", "DISK A, B, C, D AT 0, 0 SIZE 0, 1.4", " COLOR 247", " X = A",
+                        " Y = B - 1.2", " Z = B * 0.6 - 1"}}};
+    f.camera({"FOCUS 0.6"});
+    f.action({"MODE 24", "SHIFT Z, 12", "ROTATE Y, 0.4", "COMPILE"});
+    drawn = f.target->screen;
+  }
+  render::Screen lit(const std::vector<std::string>& lines) {
+    f.target->screen = drawn;
+    f.light(lines);
+    return f.target->screen;
+  }
+  FrameFixture f;
+  render::Screen drawn{};
+};
+
+TEST_P(CameraLight, OnceAFrameGivesWhatEveryPixelGives) {
+  std::vector<std::string> carried = GetParam();
+  carried.push_back("Z = Z");
+  const render::Screen every_pixel = lit(carried);
+  EXPECT_NE(every_pixel, drawn);
+  EXPECT_TRUE(lit(GetParam()) == every_pixel);
+  EXPECT_FALSE(f.channel.pending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CameraLight,
+    ::testing::Values(std::vector<std::string>{"AMBIENCE 0.2", "SPECULAR 16", "LIGHT CAMERA"},
+                      std::vector<std::string>{"INTENSITY 0.6", "LIGHT CAMERA", "SPECULAR 2.3",
+                                               "AMBIENCE 0.1", "INTENSITY 0.5", "LIGHT CAMERA"}));
+
+TEST_F(CameraLight, AKeyStopsThePassWithThePixelsBeforeItLit) {
+  const std::vector<std::string> lines = {"AMBIENCE 0.2", "SPECULAR 16", "LIGHT CAMERA"};
+  const render::Screen whole = lit(lines);
+  f.channel.type_after_polls = f.channel.polls + 5;
+  const render::Screen stopped = lit(lines);
+  ASSERT_TRUE(f.channel.pending);
+  int end = render::screen_size;
+  while (end > 0 && stopped[end - 1] == drawn[end - 1]) --end;
+  EXPECT_GT(end, 0);
+  EXPECT_LT(end, render::screen_size / 2);
+  for (int k = 0; k < render::screen_size; ++k) {
+    ASSERT_EQ(stopped[k], k < end ? whole[k] : drawn[k]) << k;
+  }
+}
+
 }  // namespace
 }  // namespace korvand::runners
