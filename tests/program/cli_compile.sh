@@ -110,7 +110,8 @@ wait "$pid"
 status=$?
 kept=$(frames_of ORBIT.VDO)
 if [ "$status" = 130 ]; then
-  [ -n "$kept" ] && [ "$kept" -lt "$want_frames" ] || fail "interrupted compile kept [$kept] frames"
+  # A Ctrl-C during the last frame lets that frame be finished too: all of them are kept.
+  [ -n "$kept" ] && [ "$kept" -le "$want_frames" ] || fail "interrupted compile kept [$kept] frames"
   expect "continue" 0 "" -- "$korvand" compile ORBIT.WNM --continue
 else
   echo "note: the compile ended before Ctrl-C reached it (status $status)"
