@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -120,7 +121,7 @@ int create_temporary(const fs::path& target, fs::path& temporary) {
 }
 
 // Temporaries of target that no running save holds: those a killed save left.
-void remove_stale_temporaries(const fs::path& target) {
+void sweep_temporaries(const fs::path& target) {
   const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   const std::string prefix = temporary_prefix(target);
   std::error_code ec;
@@ -138,6 +139,38 @@ void remove_stale_temporaries(const fs::path& target) {
     }
     ::close(fd);
   }
+}
+
+// The two names swap their files in one step, or nothing happens (errno says why).
+int exchange_names(const fs::path& a, const fs::path& b) {
+#if defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+#else
+  (void)a;
+  (void)b;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+bool write_all_at_start(int fd, std::span<const std::uint8_t> bytes) {
+  off_t at = 0;
+  while (!bytes.empty()) {
+    const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), at);
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;
+    if (written <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+    at += written;
+  }
+  return true;
+}
+
+// Whether path names the file of device and inode itself (not through a link).
+bool names_file(const fs::path& path, std::uint64_t device, std::uint64_t inode) {
+  struct stat named {};
+  return ::lstat(path.c_str(), &named) == 0 && static_cast<std::uint64_t>(named.st_dev) == device &&
+         static_cast<std::uint64_t>(named.st_ino) == inode;
 }
 
 std::string kind_of(mode_t mode) {
@@ -279,7 +312,7 @@ bool AtomicSave::open(std::string& error) {
   const auto target = save_target(path_, error);
   if (!target) return false;
   target_ = *target;
-  if (sweep_) remove_stale_temporaries(target_);
+  if (sweep_) sweep_temporaries(target_);
   fd_ = create_temporary(target_, temporary_);
   if (fd_ < 0) {
     error = "cannot write " + path_.string() + ": cannot make a file in " +
@@ -325,6 +358,103 @@ bool AtomicSave::commit(std::string& error) {
     error = failure(saved_errno);
   }
   return ok;
+}
+
+void remove_stale_temporaries(const fs::path& target) {
+  sweep_temporaries(target);
+}
+
+RepeatedSave::~RepeatedSave() {
+  end();
+}
+
+void RepeatedSave::end() {
+  drop_spare();
+  if (current_.fd >= 0) ::close(current_.fd);
+  current_ = {};
+  trades_ = true;
+}
+
+void RepeatedSave::drop_spare() {
+  if (spare_file_.fd < 0) return;
+  // Only while the name is still the spare's: whatever else came there is not ours to remove.
+  if (names_file(spare_, spare_file_.device, spare_file_.inode)) ::unlink(spare_.c_str());
+  ::close(spare_file_.fd);
+  spare_file_ = {};
+}
+
+bool RepeatedSave::save(std::span<const std::uint8_t> bytes, std::string& error) {
+  if (spare_file_.fd >= 0) {
+    if (trade(bytes)) return true;
+    drop_spare();
+  }
+  return replace(bytes, error);
+}
+
+bool RepeatedSave::trade(std::span<const std::uint8_t> bytes) {
+  // Written into only while it is still the spare: the name may have been given to another file.
+  if (!names_file(spare_, spare_file_.device, spare_file_.inode) ||
+      !write_all_at_start(spare_file_.fd, bytes) ||
+      (spare_file_.size > bytes.size() &&
+       ::ftruncate(spare_file_.fd, static_cast<off_t>(bytes.size())) != 0)) {
+    return false;
+  }
+  spare_file_.size = bytes.size();
+  if (exchange_names(spare_, target_) != 0) return false;
+  std::swap(current_, spare_file_);
+  return true;
+}
+
+bool RepeatedSave::replace(std::span<const std::uint8_t> bytes, std::string& error) {
+  const auto failure = [&](int error_number) {
+    error = "cannot write " + path_.string() + ": " + system_reason(error_number);
+    return false;
+  };
+  const auto target = save_target(path_, error);
+  if (!target) return false;
+  fs::path temporary;
+  const int fd = create_temporary(*target, temporary);
+  if (fd < 0) {
+    error = "cannot write " + path_.string() + ": cannot make a file in " +
+            shown_directory(*target) + ": " + system_reason(errno);
+    return false;
+  }
+  if (struct stat old{}; ::stat(target->c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  }
+  struct stat made {};
+  if (!write_all(fd, bytes) || ::fstat(fd, &made) != 0) {
+    const int saved_errno = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return failure(saved_errno);
+  }
+  const Held fresh{fd, static_cast<std::uint64_t>(made.st_dev),
+                   static_cast<std::uint64_t>(made.st_ino), bytes.size()};
+  // The file of the save before, still in place, becomes the spare.
+  if (trades_ && current_.fd >= 0 && *target == target_) {
+    if (exchange_names(temporary, target_) == 0) {
+      spare_ = temporary;
+      spare_file_ = current_;
+      current_ = fresh;
+      return true;
+    }
+    trades_ = false;
+  }
+  if (::rename(temporary.c_str(), target->c_str()) != 0) {
+    const int saved_errno = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return failure(saved_errno);
+  }
+  if (current_.fd >= 0) ::close(current_.fd);
+  current_ = fresh;
+  target_ = *target;
+  if (!trades_) {
+    ::close(current_.fd);
+    current_ = {};
+  }
+  return true;
 }
 
 bool write_file_atomically(const fs::path& path, std::span<const std::uint8_t> bytes,

@@ -76,6 +76,47 @@ class AtomicSave {
   int fd_ = -1;
 };
 
+// The same file saved again and again (a compile's state after every frame), each save as safe
+// against a kill as an AtomicSave with SaveSync::later and no sweep (sync_file at the end, and
+// remove_stale_temporaries before the first). A save writes a temporary and renames it over the
+// target, keeping it open; from the second save on, the file the save before replaced stays
+// beside the target as a spare (".NAME.tmpNNN", locked), and each save writes its bytes into the
+// spare and trades names with the target: a write and a rename, no file made or removed. Where
+// names cannot be traded, every save is an AtomicSave. The spare goes with end() or the object.
+class RepeatedSave {
+ public:
+  explicit RepeatedSave(std::filesystem::path path) : path_(std::move(path)) {}
+  ~RepeatedSave();
+  RepeatedSave(const RepeatedSave&) = delete;
+  RepeatedSave& operator=(const RepeatedSave&) = delete;
+
+  // On failure the file keeps the bytes it had and error says why ("cannot write PATH: ...").
+  bool save(std::span<const std::uint8_t> bytes, std::string& error);
+  // The spare removed; a save after it starts again as the first.
+  void end();
+
+ private:
+  struct Held {
+    int fd = -1;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::size_t size = 0;  // of the bytes it holds
+  };
+  bool replace(std::span<const std::uint8_t> bytes, std::string& error);
+  bool trade(std::span<const std::uint8_t> bytes);
+  void drop_spare();
+
+  std::filesystem::path path_;
+  std::filesystem::path target_;  // path_ through its links, as the first save found it
+  std::filesystem::path spare_;
+  Held current_;  // the file named target_, made by a save of this object
+  Held spare_file_;
+  bool trades_ = true;
+};
+
+// Removes the temporaries of target's saves that no running save holds: those a killed save left.
+void remove_stale_temporaries(const std::filesystem::path& target);
+
 // An AtomicSave of bytes. On failure the old file is untouched and error says why.
 bool write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                            std::string& error);

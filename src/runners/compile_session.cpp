@@ -287,6 +287,10 @@ bool CompileSession::begin(const VideoNameField& name, float increment, video::P
   if (!keeps_state_) {
     std::error_code ignored;
     fs::remove(state_, ignored);
+  } else if (!fresh_) {
+    // The spare a killed compile left, also when nothing is left to draw (the fresh state's own
+    // save has looked).
+    platform::remove_stale_temporaries(state_);
   }
   return true;
 }
@@ -298,10 +302,8 @@ std::function<bool(const StoredFrame&, std::string&)> CompileSession::state_save
     if (!keeps_state_) return true;
     const VideoCompileState state{name, frame.next, static_cast<std::uint32_t>(frames_in_state_),
                                   frame.video_length};
-    // Stale temporaries are looked for once; the disk gets the last state at finish.
-    platform::AtomicSave save(state_, platform::SaveSync::later, !saved_state_);
-    const auto bytes = encode_video_compile_state(state);
-    if (!save.open(error) || !save.write(bytes, error) || !save.commit(error)) return false;
+    // The disk gets the last state at finish.
+    if (!state_save_.save(encode_video_compile_state(state), error)) return false;
     saved_state_ = true;
     return true;
   };
@@ -314,6 +316,7 @@ bool CompileSession::finish(std::string& error) {
       fs::remove(video_, ec);
     }
   }
+  state_save_.end();
   if (!saved_state_) return true;
   saved_state_ = false;
   return platform::sync_file(state_, error);

@@ -131,6 +131,7 @@ class CompileSession {
   std::filesystem::path video_;
   std::filesystem::path state_;
   platform::FileLock lock_;
+  platform::RepeatedSave state_save_{state_};
   CompileStart start_;
   int frames_kept_ = 0;
   bool fresh_ = false;        // the compile starts from no frames

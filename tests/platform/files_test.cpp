@@ -286,6 +286,57 @@ TEST_F(FilesTest, ASaveRemovesTheTemporariesOfKilledSaves) {
                                                      "F.DAT", "F.DAT.tmp4"}));
 }
 
+// Saves through a link, longer and shorter: each leaves the target with its bytes and beside it
+// at most the spare, which a sweep leaves (it is held) and end() removes.
+TEST_F(FilesTest, ARepeatedSaveKeepsOneSpareWhileItRuns) {
+  fs::create_directory(root / "real");
+  fs::create_symlink("real/S.VAR", root / "S.VAR");
+  {
+    RepeatedSave save(root / "S.VAR");
+    for (const char* text : {"first", "second, longer", "third", "4", "fifth and last"}) {
+      SCOPED_TRACE(text);
+      std::string error;
+      ASSERT_TRUE(save.save(bytes_of(text), error)) << error;
+      EXPECT_EQ(read_text(root / "S.VAR"), text);
+      EXPECT_TRUE(fs::is_symlink(root / "S.VAR"));
+      remove_stale_temporaries(root / "real" / "S.VAR");
+      const auto names = entries(root / "real");
+      EXPECT_LE(names.size(), 2u);
+      EXPECT_EQ(names.back(), "S.VAR");
+    }
+    save.end();
+    EXPECT_EQ(entries(root / "real"), std::vector<std::string>{"S.VAR"});
+    std::string error;
+    ASSERT_TRUE(save.save(bytes_of("again"), error)) << error;
+    ASSERT_TRUE(save.save(bytes_of("and again"), error)) << error;
+  }
+  EXPECT_EQ(read_text(root / "S.VAR"), "and again");
+  EXPECT_EQ(entries(root / "real"), std::vector<std::string>{"S.VAR"});
+}
+
+// Whatever comes to stand at the spare's name or the target's is never written into.
+TEST_F(FilesTest, ARepeatedSaveWritesOnlyItsOwnFiles) {
+  RepeatedSave save(root / "S.VAR");
+  std::string error;
+  ASSERT_TRUE(save.save(bytes_of("one"), error)) << error;
+  ASSERT_TRUE(save.save(bytes_of("two"), error)) << error;
+  std::vector<std::string> names = entries(root);
+  ASSERT_EQ(names.size(), 2u);
+  const fs::path spare = root / names.front();
+  fs::remove(spare);
+  write_text(spare, "someone else's");
+  ASSERT_TRUE(save.save(bytes_of("three"), error)) << error;
+  EXPECT_EQ(read_text(root / "S.VAR"), "three");
+  EXPECT_EQ(read_text(spare), "someone else's");
+  write_text(root / "OTHER", "kept");
+  fs::remove(root / "S.VAR");
+  fs::create_hard_link(root / "OTHER", root / "S.VAR");
+  ASSERT_TRUE(save.save(bytes_of("four"), error)) << error;
+  ASSERT_TRUE(save.save(bytes_of("five"), error)) << error;
+  EXPECT_EQ(read_text(root / "S.VAR"), "five");
+  EXPECT_EQ(read_text(root / "OTHER"), "kept");
+}
+
 TEST_F(FilesTest, AnUncommittedSaveLeavesNothing) {
   write_text(root / "F.DAT", "old");
   {

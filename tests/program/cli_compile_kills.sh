@@ -81,14 +81,19 @@ kills() {
   fail "$name: the compile never got through"
 }
 
-for call in write rename; do
+# From a compile's third frame on, its state goes into the spare beside the state file (pwrite64),
+# which then trades names with it (renameat2, from the second frame on). A continued compile of
+# two frames writes into no spare.
+for call in write rename pwrite64 renameat2; do
   kills "a new compile" "" "$call" -j 1
-  kills "continued after 2 frames" "$korvand compile HALF.WNM" "$call" --continue -j 1
+  [ "$call" = pwrite64 ] ||
+    kills "continued after 2 frames" "$korvand compile HALF.WNM" "$call" --continue -j 1
   kills "a restart over another video" "$korvand compile OLD.WNM" "$call" --restart -j 1
 done
 # Frames drawn on threads are written by the one thread, in order, as above.
 kills "a new compile on 3 threads" "" write -j 3
 kills "a new compile on 4 threads" "" rename -j 4
+kills "a new compile on 4 threads" "" renameat2 -j 4
 for call in fsync,fdatasync unlink,unlinkat truncate,ftruncate; do
   kills "a new compile" "" "$call" -j 1
   kills "continued after 2 frames" "$korvand compile HALF.WNM" "$call" --continue -j 4

@@ -51,11 +51,13 @@ ways=(
   "run DOC.WNM.txt --frames 0-9 -j 4; run DOC.WNM.txt --continue -j 1"
   "run DOC.WNM.txt --frames 0-10 -j 1; run DOC.WNM.txt --frames 11- --append -j 4"
 )
-# Ctrl-C at a state's rename (the first is the state of no frames), then --continue. (The leak
-# check of a sanitizer build cannot run under strace.)
+# Ctrl-C at a state's rename, then --continue: the first frame's (the second rename: the first is
+# the state of no frames), and the tenth's, whose state trades names with the spare (renameat2;
+# the first is the second frame's). (The leak check of a sanitizer build cannot run under strace.)
 if strace -f -o /dev/null -e trace=rename -e inject=rename:signal=INT:when=1000 true 2>/dev/null; then
-  for n in 3 11; do
-    ways+=("ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=rename -e inject=rename:signal=INT:when=$n $korvand compile DOC.WNM.txt -j 1 >/dev/null 2>&1; [ \$? = 130 ] || fail 'DOC: no Ctrl-C at rename $n'; run DOC.WNM.txt --continue -j 4")
+  for at in rename:2 renameat2:9; do
+    call=${at%:*} n=${at#*:}
+    ways+=("ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=$call -e inject=$call:signal=INT:when=$n $korvand compile DOC.WNM.txt -j 1 >/dev/null 2>&1; [ \$? = 130 ] || fail 'DOC: no Ctrl-C at $call $n'; run DOC.WNM.txt --continue -j 4")
   done
 fi
 
