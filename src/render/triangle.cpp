@@ -2,17 +2,32 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "render/detail/camera_space.h"
+#include "render/detail/triangle_paths.h"
 #include "render/raster.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvand::render {
 namespace {
 
 using detail::Projected;
 using detail::Vertex;
+
+// Generic vectors: each lane is the scalar arithmetic, so the values are the same on every
+// machine, and one without vector registers works the lanes one by one.
+using Doubles2 = double __attribute__((vector_size(16)));
+using Doubles4 = double __attribute__((vector_size(32)));
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = std::int32_t __attribute__((vector_size(16)));
 
 // A vertex as one end of one edge: after clipping, vertex i has a copy for each of its two
 // edges, moved to the near plane when i lies behind it.
@@ -59,6 +74,13 @@ struct Bounds {
   double x_max = -1e15;
   double y_min = 1e15;
   double y_max = -1e15;
+
+  void add(const Projected& s) {
+    if (s.sx < x_min) x_min = s.sx;
+    if (s.sx > x_max) x_max = s.sx;
+    if (s.sy < y_min) y_min = s.sy;
+    if (s.sy > y_max) y_max = s.sy;
+  }
 };
 
 Bounds project_corners(Corners& corners, const ViewParams& view) {
@@ -68,10 +90,7 @@ Bounds project_corners(Corners& corners, const ViewParams& view) {
       if (i == j) continue;
       Corner& c = corners[i][j];
       c.s = detail::project_vertex(c.v, view);
-      if (c.s.sx < b.x_min) b.x_min = c.s.sx;
-      if (c.s.sx > b.x_max) b.x_max = c.s.sx;
-      if (c.s.sy < b.y_min) b.y_min = c.s.sy;
-      if (c.s.sy > b.y_max) b.y_max = c.s.sy;
+      b.add(c.s);
     }
   }
   return b;
@@ -131,40 +150,31 @@ struct EdgeLine {
     }
   }
 
-  // The crossing with the scan line at height y, e = y / scale y, if it has one.
-  void cross(double y, double e, Span& span) const {
-    if (!(y_low <= y && y <= y_high)) return;
-    if (level) {
-      span.add(a_sx, level_depth);
-      return;
-    }
-    span.add(a_sx + slope * (y - a_sy), numerator / (rise + run * e));
+  bool meets(double y) const { return y_low <= y && y <= y_high; }
+
+  // Where the edge's line meets two scan lines at heights y (e = y / scale y), whether the edge
+  // reaches them or not.
+  void cross(Doubles2 y, Doubles2 e, double* x, double* depth) const {
+    const Doubles2 cx = level ? Doubles2{} + a_sx : a_sx + slope * (y - a_sy);
+    const Doubles2 cd = level ? Doubles2{} + level_depth : numerator / (rise + run * e);
+    std::memcpy(x, &cx, sizeof cx);
+    std::memcpy(depth, &cd, sizeof cd);
   }
 };
 
 // The outline as the scan lines meet it. The segment between the two copies of a vertex has a
 // length only when the vertex was clipped, and then it is the triangle's edge on the near plane;
 // it is tried on every scan line, since a line cutting a corner of the clipped shape can cross
-// it and the edge beside it both.
+// it and the edge beside it both. Up to Size edges: three when nothing was clipped.
+template <int Size>
 struct Outline {
-  std::array<EdgeLine, 6> edges;
+  std::array<EdgeLine, Size> edges;
   int count = 0;
 
-  Outline(const Corners& corners, const std::array<bool, 3>& clipped) {
-    static constexpr std::array<std::array<int, 2>, 3> pairs{{{0, 1}, {1, 2}, {2, 0}}};
-    for (const auto& [i, j] : pairs) {
-      edges[static_cast<std::size_t>(count++)] = EdgeLine(corners[i][j], corners[j][i]);
-      if (clipped[i]) {
-        edges[static_cast<std::size_t>(count++)] = EdgeLine(corners[i][third(i, j)], corners[i][j]);
-      }
-    }
-  }
-
-  Span span(double y, const ViewParams& view) const {
-    const double e = y / view.scale_y;
-    Span span;
-    for (int k = 0; k < count; ++k) edges[static_cast<std::size_t>(k)].cross(y, e, span);
-    return span;
+  void add(const Corner& a, const Corner& b) { edges[static_cast<std::size_t>(count++)] = {a, b}; }
+  int size() const {
+    if constexpr (Size == 3) return 3;  // known to the compiler: the loops over the edges unroll
+    return count;
   }
 };
 
@@ -200,6 +210,59 @@ int ceil_within_window(double v) {
   return static_cast<double>(i) < v ? i + 1 : i;
 }
 
+// Bit i set when lane i is.
+int lane_mask(Ints4 lanes) {
+#if defined(__SSE2__)
+  return _mm_movemask_ps(reinterpret_cast<__m128>(lanes));
+#else
+  return (lanes[0] & 1) | (lanes[1] & 2) | (lanes[2] & 4) | (lanes[3] & 8);
+#endif
+}
+
+// For each set of lanes (a lane_mask), the bytes of four pixels and their luster bits.
+constexpr std::array<std::uint32_t, 16> lane_table(std::uint32_t lane_bits, int width) {
+  std::array<std::uint32_t, 16> table{};
+  for (int lanes = 0; lanes < 16; ++lanes) {
+    for (int i = 0; i < 4; ++i) {
+      if ((lanes >> i & 1) != 0) table[static_cast<std::size_t>(lanes)] |= lane_bits << (width * i);
+    }
+  }
+  return table;
+}
+static_assert(std::endian::native == std::endian::little, "the pixel bytes as one word");
+constexpr std::array<std::uint32_t, 16> byte_lanes = lane_table(0xFF, 8);
+constexpr std::array<std::uint32_t, 16> luster_lanes = lane_table(3, 2);
+
+// The pixels first + n, 0 <= n < count, of one row, each drawn where its depth passes the test,
+// four at a time in the groups that share a luster byte. Every group is read and written whole: a
+// pixel outside the span or behind the surface keeps the bytes it had.
+template <typename DepthOf>
+void plot_run(RenderTarget& target, int first, int count, Ink ink, const DepthOf& depth_of) {
+  const Ints4 lane{0, 1, 2, 3};
+  const std::uint32_t luster = (ink.luster & 3u) * 0x55u;
+  const std::uint32_t colour = ink.colour * 0x01010101u;
+  for (int k = first & ~3; k < first + count; k += 4) {
+    const Ints4 n = lane + (k - first);
+    const Floats4 z = depth_of(n);
+    const auto at = static_cast<std::size_t>(k);
+    Floats4 depth;
+    std::memcpy(&depth, &target.depth[at], sizeof depth);
+    // A z that is no number fails the test and is discarded.
+    const Ints4 drawn = (n >= 0) & (n < count) & (depth >= z);
+    const Floats4 new_depth = drawn ? z : depth;
+    std::memcpy(&target.depth[at], &new_depth, sizeof new_depth);
+    const int lanes = lane_mask(drawn);
+    std::uint32_t screen;
+    std::memcpy(&screen, &target.screen[at], sizeof screen);
+    const std::uint32_t bytes = byte_lanes[static_cast<std::size_t>(lanes)];
+    screen = (screen & ~bytes) | (colour & bytes);
+    std::memcpy(&target.screen[at], &screen, sizeof screen);
+    const std::uint32_t mask = luster_lanes[static_cast<std::size_t>(lanes)];
+    std::uint8_t& byte = target.luster[at >> 2];
+    byte = static_cast<std::uint8_t>((byte & ~mask) | (luster & mask));
+  }
+}
+
 void fill_span(RenderTarget& target, const Span& span, double y, Ink ink) {
   if (!(span.x_min <= span.x_max)) return;  // also when an end is not a number
   double x = span.x_min;
@@ -219,17 +282,86 @@ void fill_span(RenderTarget& target, const Span& span, double y, Ink ink) {
   if (width == 0.0 || (dl == 0.0 && dr == 0.0)) {
     // A span of zero width (a tip) takes its left end's depth rather than 0 / 0.
     const float depth = width == 0.0 ? static_cast<float>(dl) : 0.0f;
-    for (int n = 0; n < count; ++n) detail::plot_drawing_pixel(target, first + n, depth, ink);
+    plot_run(target, first, count, ink, [&](Ints4) { return Floats4{} + depth; });
     return;
   }
   // Depth is not linear across the screen but its reciprocal is: the perspective-correct mean
   // of the two ends' depths.
   const double numerator = width * dl * dr;
-  for (int n = 0; n < count; ++n) {
-    const double at = x + n;
-    const double depth = numerator / (dl * (at - span.x_min) + dr * (span.x_max - at));
-    detail::plot_drawing_pixel(target, first + n, static_cast<float>(depth), ink);
+  plot_run(target, first, count, ink, [&](Ints4 n) {
+    const Doubles4 at = x + __builtin_convertvector(n, Doubles4);
+    const Doubles4 depth = numerator / (dl * (at - span.x_min) + dr * (span.x_max - at));
+    return __builtin_convertvector(depth, Floats4);
+  });
+}
+
+// Scan lines a step apart from the lowest corner, each filled between its outermost crossings.
+// They are worked a batch at a time, the divisions of a batch in loops of their own, where one
+// need not wait for the last.
+template <int Size>
+void fill_outline(RenderTarget& target, const Outline<Size>& outline, const Bounds& b, Ink ink,
+                  const ViewParams& view) {
+  if (b.x_min >= detail::window_half_width || b.x_max <= -detail::window_half_width ||
+      b.y_min >= detail::window_half_height || b.y_max <= -detail::window_half_height) {
+    return;
   }
+  const double step = detail::safe_scan_step(view);
+  double y = b.y_min;
+  if (y <= -detail::window_half_height) y = advance_to_window(y, 99.9, -100.9);
+  constexpr int batch = 32;  // even
+  std::array<double, batch> heights;
+  std::array<std::array<double, batch>, Size> xs;
+  std::array<std::array<double, batch>, Size> depths;
+  for (;;) {
+    // Two lines at a time; the second may lie beyond the last, and is then not counted.
+    int lines = 0;
+    while (lines < batch && y <= b.y_max && y < detail::window_half_height) {
+      const double low = y;
+      y += step;
+      const double high = y;
+      const bool both = high <= b.y_max && high < detail::window_half_height;
+      if (both) y += step;
+      const auto line = static_cast<std::size_t>(lines);
+      heights[line] = low;
+      heights[line + 1] = high;
+      const Doubles2 at{low, high};
+      const Doubles2 e = at / view.scale_y;
+      for (int k = 0; k < outline.size(); ++k) {
+        const auto edge = static_cast<std::size_t>(k);
+        outline.edges[edge].cross(at, e, &xs[edge][line], &depths[edge][line]);
+      }
+      lines += both ? 2 : 1;
+      if (!both) break;
+    }
+    if (lines == 0) return;
+    for (int i = 0; i < lines; ++i) {
+      const auto line = static_cast<std::size_t>(i);
+      Span span;
+      for (int k = 0; k < outline.size(); ++k) {
+        const auto edge = static_cast<std::size_t>(k);
+        if (outline.edges[edge].meets(heights[line])) span.add(xs[edge][line], depths[edge][line]);
+      }
+      if (span.crossings >= 2) fill_span(target, span, heights[line], ink);
+    }
+    if (lines < batch) return;
+  }
+}
+
+// With no vertex behind the near plane (nearly every triangle) each vertex is its own two
+// corners: projected once, the same values as the general path's six.
+void fill_unclipped(RenderTarget& target, const std::array<Vertex, 3>& p, Ink ink,
+                    const ViewParams& view) {
+  std::array<Corner, 3> c;
+  Bounds b;
+  for (std::size_t i = 0; i < 3; ++i) {
+    c[i] = {p[i], detail::project_vertex(p[i], view)};
+    b.add(c[i].s);
+  }
+  Outline<3> outline;
+  outline.add(c[0], c[1]);
+  outline.add(c[1], c[2]);
+  outline.add(c[2], c[0]);
+  fill_outline(target, outline, b, ink, view);
 }
 
 }  // namespace
@@ -238,23 +370,32 @@ void fill_triangle(RenderTarget& target, const Point3& p0, const Point3& p1, con
                    Ink ink, const ViewParams& view) {
   const std::array<Vertex, 3> p{detail::vertex_of(p0), detail::vertex_of(p1),
                                 detail::vertex_of(p2)};
-  Corners corners{};
-  if (!clip_corners(p, corners)) return;
-  const std::array<bool, 3> clipped{p[0].z < detail::near_plane, p[1].z < detail::near_plane,
-                                    p[2].z < detail::near_plane};
-  const Bounds b = project_corners(corners, view);
-  if (b.x_min >= detail::window_half_width || b.x_max <= -detail::window_half_width ||
-      b.y_min >= detail::window_half_height || b.y_max <= -detail::window_half_height) {
+  if (p[0].z >= detail::near_plane && p[1].z >= detail::near_plane &&
+      p[2].z >= detail::near_plane) {
+    fill_unclipped(target, p, ink, view);
     return;
   }
-  const double step = detail::safe_scan_step(view);
-  double y = b.y_min;
-  if (y <= -detail::window_half_height) y = advance_to_window(y, 99.9, -100.9);
-  const Outline outline(corners, clipped);
-  for (; y <= b.y_max && y < detail::window_half_height; y += step) {
-    const Span span = outline.span(y, view);
-    if (span.crossings >= 2) fill_span(target, span, y, ink);
-  }
+  detail::fill_triangle_clipping(target, p0, p1, p2, ink, view);
 }
+
+namespace detail {
+
+void fill_triangle_clipping(RenderTarget& target, const Point3& p0, const Point3& p1,
+                            const Point3& p2, Ink ink, const ViewParams& view) {
+  const std::array<Vertex, 3> p{vertex_of(p0), vertex_of(p1), vertex_of(p2)};
+  const std::array<bool, 3> clipped{p[0].z < near_plane, p[1].z < near_plane, p[2].z < near_plane};
+  Corners corners;
+  if (!clip_corners(p, corners)) return;
+  const Bounds b = project_corners(corners, view);
+  Outline<6> outline;
+  static constexpr std::array<std::array<int, 2>, 3> pairs{{{0, 1}, {1, 2}, {2, 0}}};
+  for (const auto& [i, j] : pairs) {
+    outline.add(corners[i][j], corners[j][i]);
+    if (clipped[i]) outline.add(corners[i][third(i, j)], corners[i][j]);
+  }
+  fill_outline(target, outline, b, ink, view);
+}
+
+}  // namespace detail
 
 }  // namespace korvand::render

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "render/detail/triangle_paths.h"
 #include "render/render_fixture.h"
 
 namespace korvand::render {
@@ -596,6 +598,58 @@ TEST(PolygonStatement, AnEvaluationErrorDrawsNothing) {
   p.draw("POLYGON -1, -1, 10 : 1, -1, 1/0 : 0, 1, 10", false);
   EXPECT_NE(p.run.set.errors, 0);
   EXPECT_TRUE(testing::drawn_pixels(p.frame.target.screen).empty());
+}
+
+// Triangles wholly in front of the near plane take a short path; on shapes where rounding
+// decides it must leave the clipping path's bytes exactly, overlaps and depth ties included.
+TEST(FillTriangle, TheShortPathLeavesWhatTheClippingPathLeaves) {
+  struct Shape {
+    const char* name;
+    float spread;  // how far the corners lie from the shape's centre, in camera units
+    float reach;   // how far centres lie from the axis
+    float z;       // the nearest depth; corners lie up to 4 behind it
+    bool grid;     // corners on a quarter grid: level edges, ties, spans of one point
+  };
+  const std::vector<Shape> shapes{{"small", 0.15f, 1.5f, 4.0f, false},
+                                  {"large", 3.0f, 1.0f, 4.0f, false},
+                                  {"slivers", 0.02f, 2.0f, 3.0f, false},
+                                  {"grid", 1.0f, 1.0f, 4.0f, true},
+                                  {"past the window edges", 2.0f, 8.0f, 3.0f, false},
+                                  {"on the near plane", 1.0f, 0.5f, 1.0f, false}};
+  std::mt19937 random(29);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  for (const Shape& shape : shapes) {
+    for (const float quality : {0.0f, 5.0f, 9.99f}) {
+      const ViewParams view = testing::default_view(quality);
+      Frame fast;
+      Frame general;
+      for (int round = 0; round < 300; ++round) {
+        const Point3 centre{shape.reach * unit(random), shape.reach * unit(random), 0.0f};
+        std::array<Point3, 3> p;
+        for (Point3& corner : p) {
+          corner = {centre.x + shape.spread * unit(random), centre.y + shape.spread * unit(random),
+                    shape.z + 2.0f * (unit(random) + 1.0f)};
+          if (shape.grid) {
+            corner = {std::round(corner.x * 4) / 4, std::round(corner.y * 4) / 4,
+                      std::round(corner.z)};
+          }
+        }
+        const Ink drawn{static_cast<std::uint8_t>(round % 7 == 0 ? 0 : 1 + round % 200),
+                        static_cast<std::uint8_t>(round % 3)};
+        fill_triangle(fast.target, p[0], p[1], p[2], drawn, view);
+        detail::fill_triangle_clipping(general.target, p[0], p[1], p[2], drawn, view);
+        ASSERT_EQ(fast.target.last_plotted.sx, general.target.last_plotted.sx) << shape.name;
+        ASSERT_EQ(fast.target.last_plotted.sy, general.target.last_plotted.sy) << shape.name;
+      }
+      EXPECT_GT(testing::drawn_count(fast.target.screen), 500) << shape.name;
+      EXPECT_EQ(fast.target.screen, general.target.screen) << shape.name << ", quality " << quality;
+      EXPECT_EQ(std::memcmp(fast.target.depth.data(), general.target.depth.data(),
+                            sizeof fast.target.depth),
+                0)
+          << shape.name << ", quality " << quality;
+      EXPECT_EQ(fast.target.luster, general.target.luster) << shape.name << ", quality " << quality;
+    }
+  }
 }
 
 // A target between two guard bands: nothing may be written beside it.
