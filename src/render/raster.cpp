@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "render/detail/camera_space.h"
 #include "render/detail/operands.h"
@@ -14,6 +16,8 @@ namespace {
 
 using detail::Projected;
 using detail::Vertex;
+using Doubles2 = double __attribute__((vector_size(16)));
+using Floats2 = float __attribute__((vector_size(8)));
 
 // More passes than any line strictly inside the window can take at the finest scan step (its
 // diagonal, 377 pixels, at 4 samples a pixel): a guard, should rounding ever stop the samples
@@ -33,6 +37,27 @@ bool entry_parameter(double a, double b, double d, double edge, double target, d
     t = (-target - a) / d;
   }
   return true;
+}
+
+// plot_drawing_pixel's write by masks, for samples whose test goes either way at random (a line
+// along the edge of a surface at its depth).
+void plot_without_branch(RenderTarget& target, int k, float z, Ink ink) {
+  const auto index = static_cast<std::size_t>(k);
+  const float old = target.depth[index];
+  // A z that is no number fails the test.
+  const std::uint32_t drawn = 0u - static_cast<std::uint32_t>(old >= z);
+  std::uint32_t old_bits;
+  std::memcpy(&old_bits, &old, sizeof old_bits);
+  std::uint32_t z_bits;
+  std::memcpy(&z_bits, &z, sizeof z_bits);
+  const std::uint32_t depth_bits = (old_bits & ~drawn) | (z_bits & drawn);
+  std::memcpy(&target.depth[index], &depth_bits, sizeof depth_bits);
+  target.screen[index] =
+      static_cast<std::uint8_t>((target.screen[index] & ~drawn) | (ink.colour & drawn));
+  const std::uint32_t shift = 2 * (index & 3);
+  const std::uint32_t mask = (3u << shift) & drawn;
+  std::uint8_t& bits = target.luster[index >> 2];
+  bits = static_cast<std::uint8_t>((bits & ~mask) | (((ink.luster & 3u) << shift) & mask));
 }
 
 // A plot at centred coordinates held in double: the pixel is found before the coordinates are
@@ -114,28 +139,61 @@ void draw_line(RenderTarget& target, const Point3& a_point, const Point3& b_poin
   double t = t0;
   bool plotted = false;
   double last_x = 0.0, last_y = 0.0;
-  for (int n = 1; n <= max_line_passes; ++n) {
-    if (n >= 3) {
-      x += step_x;
-      y += step_y;
-      t += p;
-    }
-    if (!detail::strictly_inside_window(x, y)) break;
-    plotted = true;
-    last_x = x;
-    last_y = y;
-    if (ink.colour != 0) {
+  // A batch of samples is found first and drawn after: the depths' divisions then run side by
+  // side instead of each waiting for the step before.
+  constexpr int batch = 64;
+  std::array<int, batch> pixels;
+  std::array<double, batch> ts;
+  const double ends = a.z * b.z;
+  const double run = b.z - a.z;
+  int n = 1;
+  for (bool going = true; going;) {
+    int count = 0;
+    while (count < batch) {
+      if (n > max_line_passes) {
+        going = false;
+        break;
+      }
+      if (n >= 3) {
+        x += step_x;
+        y += step_y;
+        t += p;
+      }
+      if (!detail::strictly_inside_window(x, y)) {
+        going = false;
+        break;
+      }
+      plotted = true;
+      last_x = x;
+      last_y = y;
       // Strictly inside the window the pixel is always on the screen, and truncation rounds as
       // floor and ceil would.
       auto column = static_cast<int>(x);
       if (static_cast<double>(column) > x) --column;
       auto up = static_cast<int>(y);
       if (static_cast<double>(up) < y) ++up;
-      const double z = a.z * b.z / (b.z - t * (b.z - a.z));  // perspective-correct
-      detail::plot_drawing_pixel(target, (100 - up) * screen_width + 160 + column,
-                                 static_cast<float>(z), ink);
+      pixels[static_cast<std::size_t>(count)] = (100 - up) * screen_width + 160 + column;
+      ts[static_cast<std::size_t>(count++)] = t;
+      const bool more = t0 + n * p < 1.0;
+      ++n;
+      if (!more) {
+        going = false;
+        break;
+      }
     }
-    if (!(t0 + n * p < 1.0)) break;
+    if (ink.colour == 0) continue;
+    if (count % 2 != 0) ts[static_cast<std::size_t>(count)] = 0.0;  // the pair's unused lane
+    std::array<float, batch> depths;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); i += 2) {
+      Doubles2 at;
+      std::memcpy(&at, &ts[i], sizeof at);
+      const Floats2 z =
+          __builtin_convertvector(ends / (b.z - at * run), Floats2);  // perspective-correct
+      std::memcpy(&depths[i], &z, sizeof z);
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+      plot_without_branch(target, pixels[i], depths[i], ink);
+    }
   }
   if (plotted) target.last_plotted = {static_cast<float>(last_x), static_cast<float>(last_y)};
   if (detail::strictly_inside_window(pb.sx, pb.sy)) plot_centred(target, pb.sx, pb.sy, b.z, ink);
