@@ -50,6 +50,14 @@ struct BlockEntry {
 // the variable set to the start in set.
 ForFrame for_frame(language::LineRef line, int index, language::VariableSet& set);
 
+// Whether the innermost FOR, WHILE or CALL frame has its block end at index.
+inline bool frame_ends_at(const ForStack& fors, const WhileStack& whiles, const CallStack& calls,
+                          int index) {
+  return (!fors.empty() && index == fors.top().end_line) ||
+         (!whiles.empty() && index == whiles.top().end_line) ||
+         (!calls.empty() && index == calls.top().end_line);
+}
+
 class BlockControl {
  public:
   BlockControl(ForStack& fors, WhileStack& whiles, CallStack& calls, KeptPlaces kept = {})
@@ -78,11 +86,7 @@ class BlockControl {
   }
 
  private:
-  bool ends_block_at(int index) const {
-    return (!fors_.empty() && index == fors_.top().end_line) ||
-           (!whiles_.empty() && index == whiles_.top().end_line) ||
-           (!calls_.empty() && index == calls_.top().end_line);
-  }
+  bool ends_block_at(int index) const { return frame_ends_at(fors_, whiles_, calls_, index); }
   Unwound unwind_frames(int& index, language::VariableSet& set, platform::BreakChannel& channel,
                         AfterReturn after_return);
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "execution/block_control.h"
 #include "execution/detail/part_run.h"
 #include "execution/detail/statements.h"
 #include "execution/diagnostic.h"
@@ -38,7 +39,12 @@ int run_lines(PartRun& run) {
     check_part_statement(run.state, run.draw_state());
     if (break_test(run, statements_since_poll)) break;  // at the line just executed
     index = run.state.line_advance == 0 ? run.jump_target : index + run.state.line_advance;
-    if (!detail::continue_at(run, index)) break;
+    // Most lines end no block: the walk goes straight on.
+    const ExecutionState& s = run.state;
+    if (index == s.loop_block_end ||
+        frame_ends_at(s.for_stack, s.while_stack, s.call_stack, index)) {
+      if (!detail::continue_at(run, index)) break;
+    }
   }
   return index;
 }
