@@ -322,7 +322,7 @@ ExpressionPlan make_expression_plan(LineRef line, std::size_t start) {
   return plan;
 }
 
-void run_expression_plan(const ExpressionPlan& plan, LineRef line, VariableSet& set) {
+void run_expression_plan(const ExpressionPlan& plan, const LineRef& line, VariableSet& set) {
   std::array<float, max_items> r;  // each register is written before it is read
   for (const PlanStep& s : plan.steps) {
     switch (s.op) {
@@ -386,7 +386,7 @@ void run_expression_plan(const ExpressionPlan& plan, LineRef line, VariableSet& 
   set.value = plan.result == no_register ? 0.0f : r[plan.result];
 }
 
-const ExpressionPlan& ExpressionPlans::add(LineRef line, std::size_t start) {
+const ExpressionPlan& ExpressionPlans::add(const LineRef& line, std::size_t start) {
   if (start >= by_start_.size()) by_start_.resize(std::max(start + 1, line.tokens.size() + 1), 0);
   std::uint16_t& place = by_start_[start];
   if (place == 0) {

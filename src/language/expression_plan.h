@@ -81,18 +81,18 @@ struct ExpressionPlan {
 ExpressionPlan make_expression_plan(LineRef line, std::size_t start);
 
 // The plan's value into set.value, as evaluate_expression leaves it. Allocates nothing.
-void run_expression_plan(const ExpressionPlan& plan, LineRef line, VariableSet& set);
+void run_expression_plan(const ExpressionPlan& plan, const LineRef& line, VariableSet& set);
 
 // The plans of one line's expressions, each made the first time it is asked for.
 class ExpressionPlans {
  public:
-  const ExpressionPlan& plan(LineRef line, std::size_t start) {
+  const ExpressionPlan& plan(const LineRef& line, std::size_t start) {
     if (start < by_start_.size() && by_start_[start] != 0) return plans_[by_start_[start] - 1];
     return add(line, start);
   }
 
  private:
-  const ExpressionPlan& add(LineRef line, std::size_t start);
+  const ExpressionPlan& add(const LineRef& line, std::size_t start);
 
   std::vector<ExpressionPlan> plans_;
   std::vector<std::uint16_t> by_start_;  // per token index: 1 + the plan's place, 0 for none

@@ -315,7 +315,7 @@ bool compare(std::uint8_t comparison, float left, float right) {
 }
 
 // chain := expression comparison expression { comparison expression }
-bool evaluate_chain(LineRef line, std::size_t& index, VariableSet& set) {
+bool evaluate_chain(const LineRef& line, std::size_t& index, VariableSet& set) {
   index = evaluate_expression(line, index, set);
   float left = set.value;
   // Nothing to compare with: the line ends here, and reading on would run past its end.
@@ -331,7 +331,7 @@ bool evaluate_chain(LineRef line, std::size_t& index, VariableSet& set) {
 }
 
 // group := chain { AND chain }
-bool evaluate_group(LineRef line, std::size_t& index, VariableSet& set) {
+bool evaluate_group(const LineRef& line, std::size_t& index, VariableSet& set) {
   bool all = evaluate_chain(line, index, set);
   while (line.code(index) == keyword::and_) {
     ++index;
@@ -360,7 +360,7 @@ std::size_t reduce_expression(LineRef line, std::size_t index, VariableSet& set)
 }
 
 // condition := group { OR group }
-std::size_t evaluate_condition(LineRef line, std::size_t index, VariableSet& set) {
+std::size_t evaluate_condition(const LineRef& line, std::size_t index, VariableSet& set) {
   ++index;  // the IF or WHILE
   bool any = evaluate_group(line, index, set);
   while (line.code(index) == keyword::or_) {

@@ -24,7 +24,7 @@ std::size_t reduce_expression(LineRef line, std::size_t index, VariableSet& set)
 
 // evaluate_expression with the expression's plan already looked up (none: the line keeps no
 // plans), for a statement that evaluates one expression in several sets.
-inline void evaluate_planned(const ExpressionPlan* plan, LineRef line, std::size_t index,
+inline void evaluate_planned(const ExpressionPlan* plan, const LineRef& line, std::size_t index,
                              VariableSet& set) {
   if (set.errors != 0) return;
   if (plan == nullptr) {
@@ -46,7 +46,7 @@ inline void evaluate_planned(const ExpressionPlan* plan, LineRef line, std::size
 // A line that keeps plans (LineRef::plans) is evaluated from the plan of the expression, made
 // the first time; any other is reduced from its tokens (reduce_expression). Both give the same.
 // Inline: most statements evaluate a few short expressions, many of them plain numbers.
-inline std::size_t evaluate_expression(LineRef line, std::size_t index, VariableSet& set) {
+inline std::size_t evaluate_expression(const LineRef& line, std::size_t index, VariableSet& set) {
   if (set.errors != 0) return index;
   if (line.plans == nullptr) return reduce_expression(line, index, set);
   const ExpressionPlan& plan = line.plans->plan(line, index);
@@ -60,7 +60,7 @@ inline std::size_t evaluate_expression(LineRef line, std::size_t index, Variable
 // condition. Every expression is evaluated (no short-circuit). The token after a chain's first
 // expression is its comparison untested: one that is no comparison counts as true. A chain
 // whose first expression is followed by the end of the line is true when its value is not 0.
-std::size_t evaluate_condition(LineRef line, std::size_t index, VariableSet& set);
+std::size_t evaluate_condition(const LineRef& line, std::size_t index, VariableSet& set);
 
 // sqrt(x^2 + y^2 + z^2), computed in double.
 float vector_length(float x, float y, float z);
