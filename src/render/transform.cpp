@@ -177,10 +177,12 @@ void TransformMemo::Steps::add(std::int16_t kind, float value) {
   steps[static_cast<std::size_t>(count++)] = step;
 }
 
-Point3 TransformMemo::to_camera_space(Point3 point, const TransformLists& lists) {
-  if (lists.polar) return polar_camera_space(point, lists);
-  if (!same_entries(part_, lists.part)) {
-    part_ = lists.part;
+Point3 TransformMemo::to_camera_space(Point3 point, const PositionList& part,
+                                      const PositionList& placement, const PositionList& camera,
+                                      bool polar) {
+  if (polar) return polar_camera_space(point, {part, placement, camera, polar});
+  if (!same_entries(part_, part)) {
+    part_ = part;
     part_steps_.count = 0;
     const Range range = active(part_);
     for (int i = range.end - 1; i >= range.first; --i) {
@@ -188,19 +190,19 @@ Point3 TransformMemo::to_camera_space(Point3 point, const TransformLists& lists)
       part_steps_.add(part_.kinds[k], part_.values[k]);
     }
   }
-  if (placement_ != &lists.placement || camera_ != &lists.camera) {
-    placement_ = &lists.placement;
-    camera_ = &lists.camera;
+  if (placement_ != &placement || camera_ != &camera) {
+    placement_ = &placement;
+    camera_ = &camera;
     outer_steps_.count = 0;
-    Range range = active(lists.placement);
+    Range range = active(placement);
     for (int i = range.end - 1; i >= range.first; --i) {
       const auto k = static_cast<std::size_t>(i);
-      outer_steps_.add(lists.placement.kinds[k], lists.placement.values[k]);
+      outer_steps_.add(placement.kinds[k], placement.values[k]);
     }
-    range = active(lists.camera);
+    range = active(camera);
     for (int i = range.first; i < range.end; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      outer_steps_.add(lists.camera.kinds[k], -lists.camera.values[k]);
+      outer_steps_.add(camera.kinds[k], -camera.values[k]);
     }
   }
   for (const Steps* steps : {&part_steps_, &outer_steps_}) {

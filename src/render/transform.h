@@ -43,8 +43,10 @@ Point3 to_camera_space(Point3 point, const TransformLists& lists);
 // for each pair of lists by address, as they stay unchanged while a part runs.
 class TransformMemo {
  public:
-  // The same point as to_camera_space(point, lists) gives.
-  Point3 to_camera_space(Point3 point, const TransformLists& lists);
+  // The same point as to_camera_space(point, {part, placement, camera, polar}) gives. The lists
+  // come one by one, as a point is worked out straight after they are gathered.
+  Point3 to_camera_space(Point3 point, const PositionList& part, const PositionList& placement,
+                         const PositionList& camera, bool polar);
 
  private:
   struct Step {
@@ -68,7 +70,7 @@ class TransformMemo {
 
 // The same point as to_camera_space gives, by way of the memo.
 inline Point3 to_camera_space(Point3 point, const TransformLists& lists, TransformMemo& memo) {
-  return memo.to_camera_space(point, lists);
+  return memo.to_camera_space(point, lists.part, lists.placement, lists.camera, lists.polar);
 }
 
 // The statements; operands are evaluated in C0 from token 1, and an evaluation error leaves the

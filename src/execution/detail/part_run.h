@@ -50,7 +50,8 @@ struct PartRun {
   // The point a set has made, in camera space.
   render::Point3 camera_point(const language::VariableSet& set) const {
     const render::Point3 point{set.letters[letter_x], set.letters[letter_y], set.letters[letter_z]};
-    return render::to_camera_space(point, lists(), state.transform);
+    return state.transform.to_camera_space(point, state.positions, inputs.placement,
+                                           inputs.camera.camera, inputs.camera.polar_rotations);
   }
   void triangle(const render::Point3& p0, const render::Point3& p1, const render::Point3& p2) {
     if (inputs.observer != nullptr) inputs.observer->triangle(p0, p1, p2);
