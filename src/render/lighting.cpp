@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -109,7 +110,7 @@ struct SlopeSides {
 
 // The polar rotation of the position lists in the plane (a, b), by the angle whose cosine and
 // sine are given: measured from b towards a.
-void rotate(double& a, double& b, double cosine, double sine) {
+inline void rotate(double& a, double& b, double cosine, double sine) {
   const double turned_a = a * cosine + b * sine;
   b = b * cosine - a * sine;
   a = turned_a;
@@ -342,7 +343,7 @@ void apply_light_total(Screen& screen, int pixel, float total) {
 
 namespace {
 
-// The camera pass lights its pixels 32 at a time, step by step across them: one pixel's
+// The pass of terms lights its pixels 32 at a time, step by step across them: one pixel's
 // divisions and roots wait on each other, a batch's overlap and share the vector lanes. Fewer
 // leave the steps' own overhead to count, more gain nothing.
 constexpr int lanes = 32;
@@ -358,11 +359,12 @@ using Lanes = std::array<T, lanes>;
 #define KORVAND_WIDE_LANES
 #endif
 
-// What every chunk of a camera pass uses.
-struct CameraPass {
+// What every batch of a pass uses.
+struct BatchPass {
   std::span<const LightTerm> terms;
   const PixelRays& rays;
-  double reach = 0.0;  // the farthest highlight_reach of its lights
+  bool camera_only = false;  // only_camera_lights
+  double reach = 0.0;        // the farthest highlight_reach of its lights
 };
 
 // 1 / base^exponent in every lane, as inverse_power gives it.
@@ -385,18 +387,44 @@ struct CameraPass {
 
 // A batch of lit pixels in screen order, lane by lane: the slopes' sides (sides_of) and what
 // else their light needs. Lanes from count on hold stale pixels that are worked out and dropped.
-struct CameraBatch {
+struct LightBatch {
   int count = 0;
   Lanes<int> pixel{};
   Lanes<double> ah{}, bh{}, av{}, bv{};  // floats
   Lanes<double> turn_h{}, turn_v{};      // the rays' tangents as slope_of takes them
   Lanes<std::int64_t> luster{};
   Lanes<int> colour{};
+  // For lights elsewhere than at the camera alone: the depth, and the rays' cosines and sines.
+  Lanes<double> z{};
+  Lanes<double> h_cos{}, h_sin{}, v_cos{}, v_sin{};
 };
+
+// 2 * polynomial_atan + 1 without its branch.
+[[gnu::always_inline]] inline void highlight_angles(const Lanes<double>& steepness,
+                                                    Lanes<double>& beta_1) {
+  for (int i = 0; i < lanes; ++i) {
+    const double s = steepness[i], inverse = 1.0 / s;
+    const bool within = s <= 1.0;
+    const double angle = detail::unit_arctangent(within ? s : inverse);
+    beta_1[i] = 2.0 * (within ? angle : std::numbers::pi / 2 - angle) + 1.0;
+  }
+}
+
+// polynomial_atan2(y, x) + 1 without its branches: one division, of the smaller by the larger.
+[[gnu::always_inline]] inline double lane_atan2_1(double y, double x) {
+  const double ax = std::fabs(x);
+  const bool wide = ax >= y;
+  const double ratio = (wide ? y : ax) / (wide ? ax : y);
+  const double unit = detail::unit_arctangent(ratio);
+  const double within = ax == 0.0 ? 0.0 : unit;
+  const double angle = wide ? within : std::numbers::pi / 2 - unit;
+  const bool negative = (std::bit_cast<std::uint64_t>(x) >> 63) != 0;
+  return (negative ? std::numbers::pi - angle : angle) + 1.0;
+}
 
 // camera_light_total for every pixel of the batch, step by step across the lanes, and its
 // colour (shaded).
-KORVAND_WIDE_LANES void light_batch(CameraBatch& batch, const CameraPass& pass) {
+KORVAND_WIDE_LANES void camera_batch(LightBatch& batch, const BatchPass& pass) {
   const double scale_x = pass.rays.scale_x(), scale_y = pass.rays.scale_y();
   Lanes<double> steepness, cos_psi;
   for (int i = 0; i < lanes; ++i) {
@@ -417,15 +445,7 @@ KORVAND_WIDE_LANES void light_batch(CameraBatch& batch, const CameraPass& pass) 
     highlights |= shiny[i];
   }
   Lanes<double> beta_1{};  // beta + 1
-  if (highlights != 0) {
-    for (int i = 0; i < lanes; ++i) {
-      // polynomial_atan without its branch
-      const double s = steepness[i], inverse = 1.0 / s;
-      const bool within = s <= 1.0;
-      const double angle = detail::unit_arctangent(within ? s : inverse);
-      beta_1[i] = 2.0 * (within ? angle : std::numbers::pi / 2 - angle) + 1.0;
-    }
-  }
+  if (highlights != 0) highlight_angles(steepness, beta_1);
   Lanes<float> total{};
   Lanes<double> highlight;
   for (const LightTerm& term : pass.terms) {
@@ -450,11 +470,92 @@ KORVAND_WIDE_LANES void light_batch(CameraBatch& batch, const CameraPass& pass) 
   }
 }
 
+// light_total's general form (surface_frame, then light_contribution for each light) for every
+// pixel of the batch, and its colour.
+KORVAND_WIDE_LANES void general_batch(LightBatch& batch, const BatchPass& pass) {
+  const double scale_x = pass.rays.scale_x(), scale_y = pass.rays.scale_y();
+  Lanes<double> steepness, cos_phi, sin_phi, cos_psi, sin_psi, distance;
+  for (int i = 0; i < lanes; ++i) {
+    const double sh = slope_of(static_cast<float>(batch.ah[i] / scale_x),
+                               static_cast<float>(batch.bh[i]), batch.turn_h[i]);
+    const double sv = slope_of(static_cast<float>(batch.av[i] / scale_y),
+                               static_cast<float>(batch.bv[i]), batch.turn_v[i]);
+    const double s = std::sqrt(sh * sh + sv * sv);
+    const bool flat = s == 0.0;
+    const double hypotenuse = std::sqrt(1.0 + s * s);
+    const double c_phi = sv / s, s_phi = sh / s, c_psi = 1.0 / hypotenuse, s_psi = s / hypotenuse;
+    steepness[i] = s;
+    cos_phi[i] = flat ? 1.0 : c_phi;
+    sin_phi[i] = flat ? 0.0 : s_phi;
+    cos_psi[i] = flat ? 1.0 : c_psi;
+    sin_psi[i] = flat ? 0.0 : s_psi;
+    // The rays' tangents only turned their sign.
+    const double th = batch.turn_h[i], tv = batch.turn_v[i];
+    distance[i] = std::fabs(batch.z[i]) * std::sqrt(1.0 + th * th + tv * tv);
+  }
+  std::int64_t shiny = 0;
+  for (int i = 0; i < lanes; ++i) shiny |= std::int64_t{batch.luster[i] == 2};
+  Lanes<float> total{};
+  Lanes<double> c, to_light, beta_1, highlight, camera_beta_1;
+  bool camera_angles = false;
+  for (const LightTerm& term : pass.terms) {
+    if (term.ambience) {
+      for (int i = 0; i < lanes; ++i) total[i] += term.value;
+      continue;
+    }
+    const LightSource& light = term.source;
+    const bool camera = at_camera(light);
+    if (camera) {
+      // camera_light_contribution: the batch's pixels all lie at a distance
+      c = cos_psi;
+      if (shiny != 0 && !camera_angles) {
+        highlight_angles(steepness, camera_beta_1);
+        camera_angles = true;
+      }
+    } else {
+      for (int i = 0; i < lanes; ++i) {
+        double x = light.x, y = light.y, z = light.z;
+        rotate(x, z, batch.h_cos[i], -batch.h_sin[i]);
+        rotate(y, z, batch.v_cos[i], -batch.v_sin[i]);
+        z -= distance[i];
+        const double d = std::sqrt(x * x + y * y + z * z);
+        rotate(x, y, cos_phi[i], sin_phi[i]);
+        rotate(y, z, cos_psi[i], sin_psi[i]);
+        const double facing = z < 0.0 ? -z / d : 0.0;
+        const double on_point = (std::bit_cast<std::uint64_t>(z) >> 63) != 0 ? 1.0 : 0.0;
+        c[i] = d > 0.0 ? facing : on_point;
+        to_light[i] = d;
+        rotate(y, z, cos_psi[i], sin_psi[i]);
+        beta_1[i] = lane_atan2_1(std::sqrt(x * x + y * y), -z);
+      }
+    }
+    if (shiny != 0) {
+      inverse_powers(camera ? camera_beta_1 : beta_1, double{light.specular}, highlight);
+      for (int i = 0; i < lanes; ++i) {
+        const double lit = static_cast<float>(c[i] + highlight[i]);
+        c[i] = batch.luster[i] == 2 ? lit : c[i];
+      }
+    }
+    if (term.radial > 0.0f) {
+      const Lanes<double>& away = camera ? distance : to_light;
+      for (int i = 0; i < lanes; ++i) {
+        const double ratio = double{term.radial} / static_cast<float>(away[i]);
+        const double faded = static_cast<float>(c[i] * (ratio * ratio));
+        c[i] = camera || away[i] > 0.0 ? faded : c[i];
+      }
+    }
+    for (int i = 0; i < lanes; ++i) total[i] += term.value * static_cast<float>(c[i]);
+  }
+  for (int i = 0; i < lanes; ++i) {
+    batch.colour[i] = shaded(batch.colour[i], total[i]);
+  }
+}
+
 }  // namespace
 
-void camera_light_pass(RenderTarget& target, std::span<const LightTerm> terms,
-                       const PixelRays& rays, int from, const std::function<bool()>& keep_going) {
-  CameraPass pass{terms, rays};
+void terms_light_pass(RenderTarget& target, std::span<const LightTerm> terms, const PixelRays& rays,
+                      int from, const std::function<bool()>& keep_going) {
+  BatchPass pass{terms, rays, only_camera_lights(terms)};
   pass.reach = -std::numeric_limits<double>::infinity();
   for (const LightTerm& term : terms) {
     if (!term.ambience) pass.reach = std::max(pass.reach, term.highlight_reach);
@@ -462,9 +563,13 @@ void camera_light_pass(RenderTarget& target, std::span<const LightTerm> terms,
   // Asked after a batch, when every pixel visited is lit.
   constexpr int pixels_a_question = 256;
   constexpr int pixels_a_word = 32;
-  CameraBatch batch;
+  LightBatch batch;
   const auto light = [&] {
-    light_batch(batch, pass);
+    if (pass.camera_only) {
+      camera_batch(batch, pass);
+    } else {
+      general_batch(batch, pass);
+    }
     for (int i = 0; i < batch.count; ++i) {
       target.screen[static_cast<std::size_t>(batch.pixel[i])] =
           static_cast<std::uint8_t>(batch.colour[i]);
@@ -495,10 +600,19 @@ void camera_light_pass(RenderTarget& target, std::span<const LightTerm> terms,
       batch.bh[n] = sides.bh;
       batch.av[n] = sides.av;
       batch.bv[n] = sides.bv;
-      batch.turn_h[n] = -rays.column(k % screen_width).tangent;
-      batch.turn_v[n] = rays.row(k / screen_width).tangent;
+      const AxisRay& column = rays.column(k % screen_width);
+      const AxisRay& row = rays.row(k / screen_width);
+      batch.turn_h[n] = -column.tangent;
+      batch.turn_v[n] = row.tangent;
       batch.luster[n] = luster;
       batch.colour[n] = colour;
+      if (!pass.camera_only) {
+        batch.z[n] = target.depth[static_cast<std::size_t>(k)];
+        batch.h_cos[n] = column.cosine;
+        batch.h_sin[n] = column.sine;
+        batch.v_cos[n] = row.cosine;
+        batch.v_sin[n] = row.sine;
+      }
       if (batch.count < lanes) continue;
       light();
       unasked += lanes;

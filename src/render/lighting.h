@@ -122,12 +122,12 @@ bool only_camera_lights(std::span<const LightTerm> terms);
 float light_total(std::span<const LightTerm> terms, bool camera_only, int pixel, int luster,
                   const RenderTarget& target, const PixelRays& rays);
 
-// The pass of terms that only_camera_lights accepts over the lit pixels from pixel from on, in
-// screen order, each lit by light_total: a few pixels are worked out side by side. keep_going
-// is asked every few hundred pixels, when all before are lit; false ends the pass there,
-// leaving the rest as drawn. The totals read groups and depths alone.
-void camera_light_pass(RenderTarget& target, std::span<const LightTerm> terms,
-                       const PixelRays& rays, int from, const std::function<bool()>& keep_going);
+// The pass of one list of terms over the lit pixels from pixel from on, in screen order, each
+// lit by light_total: a few pixels are worked out side by side. keep_going is asked every few
+// hundred pixels, when all before are lit; false ends the pass there, leaving the rest as
+// drawn. The totals read groups and depths alone.
+void terms_light_pass(RenderTarget& target, std::span<const LightTerm> terms, const PixelRays& rays,
+                      int from, const std::function<bool()>& keep_going);
 
 // Moves the pixel's shade by the total: below 1 towards shade 0 (0 gives 0), above 1 towards
 // 15 (2 and more give 15), exactly 1 leaves it; rounded up. The group never changes.

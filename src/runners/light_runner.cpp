@@ -223,29 +223,21 @@ void run_light_details(std::span<language::DetailLine> lines, FrameContext& fram
   std::vector<render::LightTerm> terms;
   terms.reserve(lines.size());
   bool first = true;
-  bool camera_only = false;
-  int rest = -1;  // where the camera pass takes over
-  // The totals from the terms read groups and depths alone.
+  int rest = -1;  // where the pass of the terms takes over
+  // The first lit pixel runs the lines and keeps their terms; the pixels after it sum those.
   render::light_pass_by_groups(frame.target, [&](int pixel, int luster) -> std::optional<float> {
-    if (first) {
-      first = false;
-      PixelLight light{pixel, luster};
-      light.terms = &terms;
-      std::optional<float> total = light_pixel(run, light);
-      camera_only = render::only_camera_lights(terms);
-      return total;
-    }
-    if (camera_only) {
+    if (!first) {
       rest = pixel;
       return std::nullopt;
     }
-    const float total = render::light_total(terms, camera_only, pixel, luster, frame.target, rays);
-    if (!no_key_waiting(run)) return std::nullopt;
-    return total;
+    first = false;
+    PixelLight light{pixel, luster};
+    light.terms = &terms;
+    return light_pixel(run, light);
   });
   if (rest >= 0) {
-    render::camera_light_pass(frame.target, terms, rays, rest,
-                              [&run] { return no_key_waiting(run); });
+    render::terms_light_pass(frame.target, terms, rays, rest,
+                             [&run] { return no_key_waiting(run); });
   }
 }
 

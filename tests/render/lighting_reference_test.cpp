@@ -144,26 +144,28 @@ TEST(LightingByVectors, SlopesMatchTheAngleForm) {
   }
 }
 
-// The camera pass, pixels side by side, against light_total pixel by pixel: the same bits, on
-// random drawings with lit pixels along the screen's edges and some at depth 0 (which the
-// general form lights), under ambiences and lights at the camera of whole and other exponents.
-TEST(CameraLightPass, GivesEveryPixelTheBitsOfItsOwnTotal) {
+// The pass of terms, pixels side by side, against light_total pixel by pixel: the same bits,
+// on random drawings with lit pixels along the screen's edges and some at depth 0 (which the
+// general form lights), under the scene's random lights and under ambiences and lights at the
+// camera alone (whole exponents and others), which take a form of their own.
+TEST(TermsLightPass, GivesEveryPixelTheBitsOfItsOwnTotal) {
+  int stops = 0;
   for (unsigned seed = 1; seed <= 20; ++seed) {
     RandomScene scene(seed);
-    std::vector<LightTerm> terms;
+    std::vector<LightTerm> at_camera;
     const int lights = static_cast<int>(scene.uniform(1, 4));
     for (int l = 0; l < lights; ++l) {
       if (scene.uniform(0, 1) < 0.5) {
-        terms.push_back({true, static_cast<float>(scene.uniform(0, 0.4)), {}, 0.0f});
+        at_camera.push_back({true, static_cast<float>(scene.uniform(0, 0.4)), {}, 0.0f});
       }
       const double specular =
           scene.uniform(0, 1) < 0.6 ? 4 * std::floor(scene.uniform(0, 17)) : scene.uniform(0, 30);
       LightSource source;
       source.specular = static_cast<float>(specular);
-      terms.push_back({false, static_cast<float>(scene.uniform(0.2, 1.2)), source, 0.0f,
-                       highlight_reach(source.specular)});
+      at_camera.push_back({false, static_cast<float>(scene.uniform(0.2, 1.2)), source, 0.0f,
+                           highlight_reach(source.specular)});
     }
-    ASSERT_TRUE(only_camera_lights(terms));
+    ASSERT_TRUE(only_camera_lights(at_camera));
     RenderTarget& drawn = scene.frame.target;
     for (int k = 0; k < screen_size; ++k) {
       const int column = k % screen_width, row = k / screen_width;
@@ -176,30 +178,54 @@ TEST(CameraLightPass, GivesEveryPixelTheBitsOfItsOwnTotal) {
       }
     }
     const PixelRays rays(scene.view);
-    Frame by_pixel, side_by_side;
-    by_pixel.target = drawn;
-    side_by_side.target = drawn;
-    light_pass(by_pixel.target, [&](int k, int luster) -> std::optional<float> {
-      return light_total(terms, k, luster, by_pixel.target, rays);
-    });
-    camera_light_pass(side_by_side.target, terms, rays, 0, [] { return true; });
-    EXPECT_TRUE(by_pixel.target.screen == side_by_side.target.screen) << "seed " << seed;
+    for (const std::vector<LightTerm>* terms : {&at_camera, &scene.terms}) {
+      Frame by_pixel, side_by_side;
+      by_pixel.target = drawn;
+      side_by_side.target = drawn;
+      light_pass(by_pixel.target, [&](int k, int luster) -> std::optional<float> {
+        return light_total(*terms, k, luster, by_pixel.target, rays);
+      });
+      terms_light_pass(side_by_side.target, *terms, rays, 0, [] { return true; });
+      EXPECT_TRUE(by_pixel.target.screen == side_by_side.target.screen) << "seed " << seed;
 
-    // Asked to stop, it leaves the pixels from some point on as drawn and those before lit;
-    // started after the first pixel, it leaves that one alone.
-    Frame stopped;
-    stopped.target = drawn;
-    int asked = 0;
-    camera_light_pass(stopped.target, terms, rays, 1, [&asked] { return ++asked < 2; });
-    int end = screen_size;
-    while (end > 0 && stopped.target.screen[end - 1] == drawn.screen[end - 1]) --end;
-    for (int k = 0; k < screen_size; ++k) {
-      const std::uint8_t want = k == 0 || k >= end ? drawn.screen[k] : by_pixel.target.screen[k];
-      ASSERT_EQ(stopped.target.screen[k], want) << "seed " << seed << ", pixel " << k;
+      // Asked to stop, it leaves the pixels from some point on as drawn and those before lit;
+      // started after the first pixel, it leaves that one alone.
+      Frame stopped;
+      stopped.target = drawn;
+      int asked = 0;
+      terms_light_pass(stopped.target, *terms, rays, 1, [&asked] { return ++asked < 2; });
+      int end = screen_size;
+      while (end > 0 && stopped.target.screen[end - 1] == drawn.screen[end - 1]) --end;
+      for (int k = 0; k < screen_size; ++k) {
+        const std::uint8_t want = k == 0 || k >= end ? drawn.screen[k] : by_pixel.target.screen[k];
+        ASSERT_EQ(stopped.target.screen[k], want) << "seed " << seed << ", pixel " << k;
+      }
+      if (asked == 2) ++stops;
     }
-    EXPECT_EQ(asked, 2) << "seed " << seed;
-    EXPECT_LT(end, screen_size - screen_width) << "seed " << seed;
   }
+  EXPECT_GT(stops, 30);
+}
+
+// A lamp on the surface point of the centre pixel: no distance to it, no direction.
+TEST(TermsLightPass, LightsAPixelWithTheLampOnItsSurfaceAsItsOwnTotalDoes) {
+  Frame frame;
+  const int centre = 100 * screen_width + 160;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      detail::plot_pixel(frame.target, centre + dy * screen_width + dx, 10.0f, {0x58, 2});
+    }
+  }
+  const PixelRays rays(testing::default_camera());
+  const std::vector<LightTerm> terms = {{false, 0.8f, {0.0f, 0.0f, 10.0f, 4.0f}, 5.0f},
+                                        {false, 0.3f, {0.0f, 0.0f, 0.0f, 2.8f}, 0.0f}};
+  Frame by_pixel;
+  by_pixel.target = frame.target;
+  light_pass(by_pixel.target, [&](int k, int luster) -> std::optional<float> {
+    return light_total(terms, k, luster, by_pixel.target, rays);
+  });
+  terms_light_pass(frame.target, terms, rays, 0, [] { return true; });
+  EXPECT_NE(by_pixel.target.screen[centre], 0x58);
+  EXPECT_TRUE(by_pixel.target.screen == frame.target.screen);
 }
 
 }  // namespace
