@@ -216,8 +216,8 @@ bool store_frame_state(const CompileWork& work, const CarriedState& next,
                        platform::BreakChannel& channel) {
   if (!work.hooks.save_state) {
     // On the disk once the compile ends (compile_frames).
-    save_compile_state(next.globals, work.job.video_name, work.directories.start,
-                       platform::SaveSync::later);
+    std::string ignored;
+    work.compile_state.save(encode_compile_state(next.globals, work.job.video_name), ignored);
     return true;
   }
   std::string error;

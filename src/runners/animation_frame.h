@@ -78,6 +78,7 @@ struct CompileWork {
   video::VideoAppender& video;
   const CompileDirectories& directories;
   const CompileHooks& hooks;
+  platform::RepeatedSave& compile_state;  // korvand.var, without a save_state hook
 };
 CompileOutcome compile_frames_on_threads(const CompileWork& work, const CompileStart& start,
                                          const CarriedState& state,

@@ -41,7 +41,10 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
   outcome.total = start.total;
   detail::ObjectFiles objects(directories.work, &job.given_objects);
   video::VideoAppender video(directories.video / video_file_name(job.video_name), job.chart);
-  const detail::CompileWork work{job, objects, video, directories, hooks};
+  platform::RepeatedSave compile_state(directories.start / compile_state_file);
+  // Its saves look for no temporaries of killed ones: that is done here, once.
+  if (!hooks.save_state) platform::remove_stale_temporaries(directories.start / compile_state_file);
+  const detail::CompileWork work{job, objects, video, directories, hooks, compile_state};
 
   // The state the next frame starts from.
   auto state = std::make_unique<CarriedState>();
@@ -115,6 +118,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
   }
   if (outcome.frames_written > 0) {
     if (!hooks.save_state) {
+      compile_state.end();
       std::string ignored;  // korvand.var was written; only a machine that stops could lose it
       platform::sync_file(directories.start / compile_state_file, ignored);
     }

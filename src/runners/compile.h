@@ -44,6 +44,9 @@ language::AnimationGlobals decode_globals(std::span<const std::uint8_t, globals_
 bool save_compile_state(const language::AnimationGlobals& globals, const VideoNameField& video_name,
                         const std::filesystem::path& directory,
                         platform::SaveSync sync = platform::SaveSync::now);
+// The bytes of korvand.var.
+std::array<std::uint8_t, compile_state_size> encode_compile_state(
+    const language::AnimationGlobals& globals, const VideoNameField& video_name);
 // Code 16 when the file cannot be read or belongs to another video name; the globals are then
 // left as they were.
 void load_compile_state(language::AnimationGlobals& globals, const VideoNameField& video_name,

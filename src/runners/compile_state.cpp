@@ -92,15 +92,21 @@ language::AnimationGlobals decode_globals(std::span<const std::uint8_t, globals_
   return globals;
 }
 
-bool save_compile_state(const language::AnimationGlobals& globals, const VideoNameField& video_name,
-                        const std::filesystem::path& directory, platform::SaveSync sync) {
+std::array<std::uint8_t, compile_state_size> encode_compile_state(
+    const language::AnimationGlobals& globals, const VideoNameField& video_name) {
   std::array<std::uint8_t, compile_state_size> bytes{};
   std::copy(video_name.begin(), video_name.end(), bytes.begin());
   const auto stored = encode_globals(globals);
   std::copy(stored.begin(), stored.end(), bytes.begin() + video_name.size());
+  return bytes;
+}
+
+bool save_compile_state(const language::AnimationGlobals& globals, const VideoNameField& video_name,
+                        const std::filesystem::path& directory, platform::SaveSync sync) {
   std::string error;
   platform::AtomicSave save(directory / compile_state_file, sync);
-  return save.open(error) && save.write(bytes, error) && save.commit(error);
+  return save.open(error) && save.write(encode_compile_state(globals, video_name), error) &&
+         save.commit(error);
 }
 
 void load_compile_state(language::AnimationGlobals& globals, const VideoNameField& video_name,

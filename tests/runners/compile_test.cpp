@@ -137,6 +137,11 @@ TEST_F(CompileFixture, ContinuingGoesOnWithTheGlobalsOfTheLastFrame) {
   EXPECT_EQ(pixel(5, 5, 0), 35);   // time 1 + 5 * 0.5
   EXPECT_EQ(pixel(5, 5, 1), 106);  // KK was 105 after frame 4
   EXPECT_EQ(pixel(7, 7, 1), 108);
+  // The spare korvand.var kept beside it while the frames went is gone.
+  for (const auto& entry : fs::directory_iterator(directories.start)) {
+    EXPECT_EQ(entry.path().filename().string().find(".korvand.var"), std::string::npos)
+        << entry.path();
+  }
 }
 
 TEST_F(CompileFixture, ContinuingOnThreadsStartsFromTheCompileState) {
