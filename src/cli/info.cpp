@@ -1,7 +1,7 @@
 // korvand info VIDEO: what a video file holds, and how long it plays with these settings.
 
 #include <algorithm>
-#include <bitset>
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -74,14 +74,14 @@ int run_info(const InfoOptions& options) {
   const std::filesystem::path path = options.video;
   Facts facts;
   facts.file = path.string();
-  std::bitset<256> used;
+  std::array<bool, 256> used{};  // a byte a colour: marked at every pixel, cheaper than a bit
   std::string error;
   std::vector<std::string> frame_lines;
   auto previous = std::make_unique<video::Screen>();
   const bool ok = read_video_pictures(
       path, facts.summary,
       [&](int number, const video::Screen& screen) {
-        for (const auto pixel : screen) used.set(pixel);
+        for (const auto pixel : screen) used[pixel] = true;
         if (options.verbose) {
           std::size_t changed = 0;
           for (std::size_t i = 0; i < screen.size(); ++i) changed += screen[i] != (*previous)[i];
@@ -98,7 +98,7 @@ int run_info(const InfoOptions& options) {
   std::set<std::tuple<int, int, int>> distinct;
   for (const auto& c : facts.summary.palette) distinct.insert({c.red, c.green, c.blue});
   facts.distinct = distinct.size();
-  facts.used = used.count();
+  facts.used = static_cast<std::size_t>(std::count(used.begin(), used.end(), true));
   std::error_code ec;
   facts.bytes = std::filesystem::file_size(path, ec);
   facts.fps = playback_frames_per_second(load_settings());
