@@ -399,6 +399,19 @@ struct LightBatch {
   Lanes<double> h_cos{}, h_sin{}, v_cos{}, v_sin{};
 };
 
+// The sides a divided by the camera's scales, as slopes_of divides them: there in double and
+// rounded to float, here in float. Both operands are floats, and a double holds more than
+// twice a float's digits, so the double quotient rounded to float is the float quotient itself
+// (double rounding is innocuous for division at that width), at half the divisions' cost.
+[[gnu::always_inline]] inline void scaled_sides(const LightBatch& batch, const BatchPass& pass,
+                                                Lanes<float>& a_h, Lanes<float>& a_v) {
+  const float scale_x = pass.rays.scale_x(), scale_y = pass.rays.scale_y();
+  for (int i = 0; i < lanes; ++i) {
+    a_h[i] = static_cast<float>(batch.ah[i]) / scale_x;
+    a_v[i] = static_cast<float>(batch.av[i]) / scale_y;
+  }
+}
+
 // 2 * polynomial_atan + 1 without its branch.
 [[gnu::always_inline]] inline void highlight_angles(const Lanes<double>& steepness,
                                                     Lanes<double>& beta_1) {
@@ -425,13 +438,12 @@ struct LightBatch {
 // camera_light_total for every pixel of the batch, step by step across the lanes, and its
 // colour (shaded).
 KORVAND_WIDE_LANES void camera_batch(LightBatch& batch, const BatchPass& pass) {
-  const double scale_x = pass.rays.scale_x(), scale_y = pass.rays.scale_y();
+  Lanes<float> a_h, a_v;
+  scaled_sides(batch, pass, a_h, a_v);
   Lanes<double> steepness, cos_psi;
   for (int i = 0; i < lanes; ++i) {
-    const double sh = slope_of(static_cast<float>(batch.ah[i] / scale_x),
-                               static_cast<float>(batch.bh[i]), batch.turn_h[i]);
-    const double sv = slope_of(static_cast<float>(batch.av[i] / scale_y),
-                               static_cast<float>(batch.bv[i]), batch.turn_v[i]);
+    const double sh = slope_of(a_h[i], static_cast<float>(batch.bh[i]), batch.turn_h[i]);
+    const double sv = slope_of(a_v[i], static_cast<float>(batch.bv[i]), batch.turn_v[i]);
     const double s = std::sqrt(sh * sh + sv * sv);
     steepness[i] = s;
     const double cosine = 1.0 / std::sqrt(1.0 + s * s);
@@ -473,13 +485,12 @@ KORVAND_WIDE_LANES void camera_batch(LightBatch& batch, const BatchPass& pass) {
 // light_total's general form (surface_frame, then light_contribution for each light) for every
 // pixel of the batch, and its colour.
 KORVAND_WIDE_LANES void general_batch(LightBatch& batch, const BatchPass& pass) {
-  const double scale_x = pass.rays.scale_x(), scale_y = pass.rays.scale_y();
+  Lanes<float> a_h, a_v;
+  scaled_sides(batch, pass, a_h, a_v);
   Lanes<double> steepness, cos_phi, sin_phi, cos_psi, sin_psi, distance;
   for (int i = 0; i < lanes; ++i) {
-    const double sh = slope_of(static_cast<float>(batch.ah[i] / scale_x),
-                               static_cast<float>(batch.bh[i]), batch.turn_h[i]);
-    const double sv = slope_of(static_cast<float>(batch.av[i] / scale_y),
-                               static_cast<float>(batch.bv[i]), batch.turn_v[i]);
+    const double sh = slope_of(a_h[i], static_cast<float>(batch.bh[i]), batch.turn_h[i]);
+    const double sv = slope_of(a_v[i], static_cast<float>(batch.bv[i]), batch.turn_v[i]);
     const double s = std::sqrt(sh * sh + sv * sv);
     const bool flat = s == 0.0;
     const double hypotenuse = std::sqrt(1.0 + s * s);
