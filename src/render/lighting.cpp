@@ -351,10 +351,10 @@ constexpr int lanes = 32;
 template <typename T>
 using Lanes = std::array<T, lanes>;
 
-// On x86-64 with the GNU C library the batch has a second form for processors with 256-bit
-// vectors, chosen once as the program starts: the same operations, so the same bits.
+// On x86-64 with the GNU C library the batch has forms for processors with 512-bit and with
+// 256-bit vectors, chosen once as the program starts: the same operations, so the same bits.
 #if defined(__x86_64__) && defined(__GLIBC__)
-#define KORVAND_WIDE_LANES [[gnu::target_clones("avx2", "default")]]
+#define KORVAND_WIDE_LANES [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]]
 #else
 #define KORVAND_WIDE_LANES
 #endif
