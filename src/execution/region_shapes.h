@@ -23,6 +23,12 @@ struct RegionItem {
   double ry = 0.0;
   std::uint16_t first_edge = 0;  // edges, in RegionShape::edges
   std::uint16_t edge_count = 0;
+  // Where its edges can count at all: a ◄ or ► edge only for low_y <= y < high_y, a ▲ or ▼
+  // edge only for low_x <= x < high_x. Beyond both the item has no vote.
+  double low_x = 0.0;
+  double high_x = 0.0;
+  double low_y = 0.0;
+  double high_y = 0.0;
 };
 
 struct RegionShape {

@@ -2,6 +2,7 @@
 
 #include "execution/text_regions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -77,9 +78,16 @@ double ellipse_term(double centre, double point, double radius) {
 
 int ellipse_vote(bool inside_marker, double x1, double y1, double rx, double ry, double px,
                  double py) {
-  const double d = std::sqrt(ellipse_term(x1, px, rx) + ellipse_term(y1, py, ry));
-  if (inside_marker) return d <= 1.0 ? 1 : -1;
-  return d >= 1.0 ? 1 : -1;
+  const double sum = ellipse_term(x1, px, rx) + ellipse_term(y1, py, ry);
+  // Well away from 1 the root lies on the same side of 1 as the sum.
+  const bool within = sum < 0.98;
+  if (!within && !(sum > 1.02)) {
+    const double d = std::sqrt(sum);
+    if (inside_marker) return d <= 1.0 ? 1 : -1;
+    return d >= 1.0 ? 1 : -1;
+  }
+  if (inside_marker) return within ? 1 : -1;
+  return within ? -1 : 1;
 }
 
 // x , y « rx [, ry]  or  x , y » rx [, ry], the marker still unread.
@@ -183,6 +191,10 @@ bool read_item(ShapeReader& reader, RegionShape& shape) {
     if (reader.take(region::separator) && !reader.number(item.ry)) return false;
   } else if (is_edge(item.kind)) {
     item.first_edge = static_cast<std::uint16_t>(shape.edges.size());
+    item.low_x = item.low_y = HUGE_VAL;
+    item.high_x = item.high_y = -HUGE_VAL;
+    double xa = item.x;
+    double ya = item.y;
     while (is_edge(reader.peek())) {
       RegionEdge edge;
       edge.marker = reader.peek();
@@ -190,6 +202,15 @@ bool read_item(ShapeReader& reader, RegionShape& shape) {
       if (!reader.pair(edge.x, edge.y)) return false;
       shape.edges.push_back(edge);
       ++item.edge_count;
+      if (edge.marker == region::edge_left || edge.marker == region::edge_right) {
+        item.low_y = std::min({item.low_y, ya, edge.y});
+        item.high_y = std::max({item.high_y, ya, edge.y});
+      } else {
+        item.low_x = std::min({item.low_x, xa, edge.x});
+        item.high_x = std::max({item.high_x, xa, edge.x});
+      }
+      xa = edge.x;
+      ya = edge.y;
     }
   } else {
     item.kind = 0;
@@ -214,11 +235,23 @@ bool read_shape(LineRef line, std::size_t index, RegionShape& shape) {
   return true;
 }
 
+// Whether the point lies so far beyond the ellipse along one axis that its distance is above 1
+// whatever the other term: a margin of 1 % covers every rounding of the terms and the root.
+bool far_beyond(double centre, double point, double radius) {
+  return radius > 0.0 && std::fabs(centre - point) > radius * 1.01;
+}
+
 int item_vote(const RegionShape& shape, const RegionItem& item, double px, double py) {
   if (item.kind == region::ellipse_in || item.kind == region::ellipse_out) {
+    // Not a number in either coordinate leaves the distance not a number: worked out below.
+    if (px == px && py == py &&
+        (far_beyond(item.x, px, item.rx) || far_beyond(item.y, py, item.ry))) {
+      return item.kind == region::ellipse_in ? -1 : 1;
+    }
     return ellipse_vote(item.kind == region::ellipse_in, item.x, item.y, item.rx, item.ry, px, py);
   }
   if (item.kind == 0) return 0;
+  if (!(py >= item.low_y && py < item.high_y) && !(px >= item.low_x && px < item.high_x)) return 0;
   int count = 0;
   double xa = item.x;
   double ya = item.y;
@@ -231,16 +264,23 @@ int item_vote(const RegionShape& shape, const RegionItem& item, double px, doubl
   return sign_of(count);
 }
 
+// The votes of a kept shape have no effect but the outcome: a group with a vote out is out
+// whatever its other items say, and the first group inside decides.
 std::size_t shape_test(const RegionShape& shape, VariableSet& set, float px, float py) {
   bool inside = false;
   bool votes_in = false;
   bool votes_out = false;
   for (const RegionItem& item : shape.items) {
-    const int vote = item_vote(shape, item, px, py);
-    votes_in = votes_in || vote > 0;
-    votes_out = votes_out || vote < 0;
+    if (!votes_out) {
+      const int vote = item_vote(shape, item, px, py);
+      votes_in = votes_in || vote > 0;
+      votes_out = vote < 0;
+    }
     if (item.ends_group) {
-      inside = inside || (votes_in && !votes_out);
+      if (votes_in && !votes_out) {
+        inside = true;
+        break;
+      }
       votes_in = false;
       votes_out = false;
     }

@@ -118,31 +118,38 @@ TEST(RegionTest, ReturnsTheIndexAfterTheRegion) {
 
 // A region kept as read tests every point as reading its tokens again does: the same vote,
 // the same value left in the set, the same end. Regions that are not plain numbers, and sets
-// with an error pending, take the tokens.
+// with an error pending, take the tokens. The points run over a grid around the regions and
+// far beyond them, where a kept shape decides without the arithmetic, and are no number too.
 TEST(RegionTest, KeptShapeTestsAsTheTokens) {
   std::vector<std::string> regions;
   for (const RegionCase& c : region_cases()) regions.push_back(c.region);
   regions.push_back("-0.5, 2 * 0.5 " + in + " 1 - 0.25, -2 " + cap + " 1 / 0, 0 " + in + " 1");
   regions.push_back("0, 0 " + in + " 1 " + square + " 0, 0 " + right + " 2, X " + up + " 0, 0");
+  regions.push_back("0.3, 0.6 " + in + " 0.5, 0.25 " + cap + " 0.3, 0.6 " + out + " 0.2, 0.9");
+  regions.push_back("0.5, 0.5 " + out + " 0.6 " + square + " " + unit_square + " " + cap + " " +
+                    square_hole("0.1", "0.3"));
+  std::vector<float> coordinates;
+  for (int i = -6; i <= 12; ++i) coordinates.push_back(0.1f * static_cast<float>(i));
+  for (const float far : {-40.0f, -1.7f, 1.9f, 3.0f, 40.0f, NAN}) coordinates.push_back(far);
   for (const std::string& region : regions) {
     TestLine line("MARK X, Y : " + region);
     RegionShape shape;
-    for (int i = -6; i <= 12; ++i) {
-      for (int j = -6; j <= 12; ++j) {
+    for (const float px : coordinates) {
+      for (const float py : coordinates) {
         for (const int errors : {0, 1}) {
           DetailRun tokens;
           DetailRun kept;
           for (DetailRun* run : {&tokens, &kept}) {
-            run->set.letters['X' - 'A'] = static_cast<float>(i) * 0.125f;
-            run->set.letters['Y' - 'A'] = static_cast<float>(j) * 0.125f;
+            run->set.letters['X' - 'A'] = px * 1.25f;
+            run->set.letters['Y' - 'A'] = py * 1.25f;
             run->set.errors = static_cast<std::int16_t>(errors);
             run->set.value = 7.0f;
           }
-          const std::size_t end = region_test(line.ref(), 4, tokens.set, 0.1f * i, 0.1f * j);
-          EXPECT_EQ(region_test(line.ref(), 4, kept.set, 0.1f * i, 0.1f * j, shape), end);
+          const std::size_t end = region_test(line.ref(), 4, tokens.set, px, py);
+          EXPECT_EQ(region_test(line.ref(), 4, kept.set, px, py, shape), end);
           mark_statement(line.ref(), tokens.set);
           mark_statement(line.ref(), kept.set, shape);
-          EXPECT_EQ(kept.set.condition, tokens.set.condition) << region << " " << i << " " << j;
+          EXPECT_EQ(kept.set.condition, tokens.set.condition) << region << " " << px << " " << py;
           EXPECT_EQ(kept.set.value, tokens.set.value) << region;
           EXPECT_EQ(kept.set.errors, tokens.set.errors) << region;
         }
