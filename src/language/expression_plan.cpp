@@ -387,13 +387,13 @@ void run_expression_plan(const ExpressionPlan& plan, const LineRef& line, Variab
 }
 
 const ExpressionPlan& ExpressionPlans::add(const LineRef& line, std::size_t start) {
-  if (start >= by_start_.size()) by_start_.resize(std::max(start + 1, line.tokens.size() + 1), 0);
-  std::uint16_t& place = by_start_[start];
-  if (place == 0) {
-    plans_.push_back(make_expression_plan(line, start));
-    place = static_cast<std::uint16_t>(plans_.size());
+  if (start >= by_start_.size()) by_start_.resize(std::max(start + 1, line.tokens.size() + 1));
+  Place& place = by_start_[start];
+  if (!place.made) {
+    place.plan = make_expression_plan(line, start);
+    place.made = true;
   }
-  return plans_[place - 1];
+  return place.plan;
 }
 
 }  // namespace korvand::language

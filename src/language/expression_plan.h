@@ -87,15 +87,18 @@ void run_expression_plan(const ExpressionPlan& plan, const LineRef& line, Variab
 class ExpressionPlans {
  public:
   const ExpressionPlan& plan(const LineRef& line, std::size_t start) {
-    if (start < by_start_.size() && by_start_[start] != 0) return plans_[by_start_[start] - 1];
+    if (start < by_start_.size() && by_start_[start].made) return by_start_[start].plan;
     return add(line, start);
   }
 
  private:
+  struct Place {
+    bool made = false;
+    ExpressionPlan plan;
+  };
   const ExpressionPlan& add(const LineRef& line, std::size_t start);
 
-  std::vector<ExpressionPlan> plans_;
-  std::vector<std::uint16_t> by_start_;  // per token index: 1 + the plan's place, 0 for none
+  std::vector<Place> by_start_;  // per token index, so that a plan is one look away
 };
 
 }  // namespace korvand::language
