@@ -336,9 +336,27 @@ void text_statement(LineRef line, VariableSet& c0, TextSetting& text) {
   text.box = box;
 }
 
+// Whether the string list from index is written strings alone: building it then evaluates
+// nothing, so a point outside the text's height needs no text.
+bool strings_alone(const LineRef& line, std::size_t index) {
+  for (;;) {
+    if (line.code(index) != language::code::string) return false;
+    const std::uint8_t after = line.code(++index);
+    if (after == language::code::end || language::is_keyword_code(after)) return true;
+    if (after != language::symbol::comma) return false;
+    ++index;
+  }
+}
+
 void print_statement(LineRef line, VariableSet& c0, const TextSetting& text, Font font,
                      std::span<RegionShape> glyph_shapes) {
   c0.condition = 0;
+  {
+    const float y = text.box[1];
+    const float v = c0.letters[static_cast<std::size_t>(text.second_variable)];
+    const auto top = static_cast<float>(double{y} + double{text.box[3]});
+    if (!language::lies_between(y, v, top) && strings_alone(line, 1)) return;
+  }
   std::array<char, print_capacity + 1> characters{};
   const std::size_t length = language::build_string(line, 1, c0, characters).length;
 

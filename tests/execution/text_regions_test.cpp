@@ -267,6 +267,15 @@ TEST_F(Print, StringListsAndVariables) {
   EXPECT_TRUE(print_at("\"X\"", 10.5f, 20.5f, box(10, 20, 1, 1)));
 }
 
+// Above or below the text the list is still evaluated when it holds more than strings: its
+// errors are counted there too.
+TEST_F(Print, AListWithValuesIsEvaluatedAboveTheText) {
+  EXPECT_FALSE(print_at("\"A\", \"B\"", 0.46f, 3.0f, box(0, 0, 1, 1)));
+  EXPECT_EQ(run.set.errors, 0);
+  EXPECT_FALSE(print_at("\"A\", 1 / 0", 0.46f, 3.0f, box(0, 0, 1, 1)));
+  EXPECT_EQ(run.set.errors, 1);
+}
+
 TEST(TextStatement, SetsLettersAndBox) {
   DetailRun run;
   run.set.letters[0] = 2.0f;
