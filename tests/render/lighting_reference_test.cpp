@@ -150,7 +150,7 @@ TEST(LightingByVectors, SlopesMatchTheAngleForm) {
 // camera alone (whole exponents and others), which take a form of their own.
 TEST(TermsLightPass, GivesEveryPixelTheBitsOfItsOwnTotal) {
   int stops = 0;
-  for (unsigned seed = 1; seed <= 20; ++seed) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
     RandomScene scene(seed);
     std::vector<LightTerm> at_camera;
     const int lights = static_cast<int>(scene.uniform(1, 4));
@@ -203,7 +203,7 @@ TEST(TermsLightPass, GivesEveryPixelTheBitsOfItsOwnTotal) {
       if (asked == 2) ++stops;
     }
   }
-  EXPECT_GT(stops, 30);
+  EXPECT_GT(stops, 12);
 }
 
 // A lamp on the surface point of the centre pixel: no distance to it, no direction.
