@@ -198,6 +198,14 @@ int span_length(double x, double x_max) {
   return n;
 }
 
+// span_length where x and x_max lie within the window by a pixel: x_max alone ends the run.
+int length_inside(double x, double x_max) {
+  int n = static_cast<int>(x_max - x) + 1;
+  while (n > 0 && !(x + (n - 1) <= x_max)) --n;
+  while (x + n <= x_max) ++n;
+  return n;
+}
+
 // floor and ceil of a coordinate already held within the window, by truncation: one instruction
 // where the library's are a dozen.
 int floor_within_window(double v) {
@@ -263,17 +271,27 @@ void plot_run(RenderTarget& target, int first, int count, Ink ink, const DepthOf
   }
 }
 
-void fill_span(RenderTarget& target, const Span& span, double y, Ink ink) {
-  if (!(span.x_min <= span.x_max)) return;  // also when an end is not a number
+// Inside: the triangle's corners lie a pixel or more inside the window and its ink draws. Every
+// span then lies within the window too, ends that are numbers, rows on the screen, and the
+// tests that keep the others there are left out: they would all pass. Out of line: inlined into
+// the scan loop, it runs slower.
+template <bool Inside>
+[[gnu::noinline]] void fill_span(RenderTarget& target, const Span& span, double y, Ink ink) {
   double x = span.x_min;
-  if (x <= -detail::window_half_width) x = advance_to_window(x, 159.0, -160.0);
-  if (!(x < detail::window_half_width)) return;
-  const int count = span_length(x, span.x_max);
+  int count = 0;
+  if constexpr (Inside) {
+    count = length_inside(x, span.x_max);
+  } else {
+    if (!(span.x_min <= span.x_max)) return;  // also when an end is not a number
+    if (x <= -detail::window_half_width) x = advance_to_window(x, 159.0, -160.0);
+    if (!(x < detail::window_half_width)) return;
+    count = span_length(x, span.x_max);
+  }
   if (count == 0) return;
   target.last_plotted = {static_cast<float>(x + (count - 1)), static_cast<float>(y)};
   // The first scan line can fall on row 200, below the last one: plotted there, nothing shows.
   const int row = 100 - ceil_within_window(y);
-  if (row < 0 || row >= screen_height || ink.colour == 0) return;
+  if (!Inside && (row < 0 || row >= screen_height || ink.colour == 0)) return;
   // x >= -160 and x + count - 1 < 160, so every column lies on the screen.
   const int first = row * screen_width + 160 + floor_within_window(x);
   const double width = span.x_max - span.x_min;
@@ -298,7 +316,7 @@ void fill_span(RenderTarget& target, const Span& span, double y, Ink ink) {
 // Scan lines a step apart from the lowest corner, each filled between its outermost crossings.
 // They are worked a batch at a time, the divisions of a batch in loops of their own, where one
 // need not wait for the last.
-template <int Size>
+template <bool Inside, int Size>
 void fill_outline(RenderTarget& target, const Outline<Size>& outline, const Bounds& b, Ink ink,
                   const ViewParams& view) {
   if (b.x_min >= detail::window_half_width || b.x_max <= -detail::window_half_width ||
@@ -341,7 +359,7 @@ void fill_outline(RenderTarget& target, const Outline<Size>& outline, const Boun
         const auto edge = static_cast<std::size_t>(k);
         if (outline.edges[edge].meets(heights[line])) span.add(xs[edge][line], depths[edge][line]);
       }
-      if (span.crossings >= 2) fill_span(target, span, heights[line], ink);
+      if (span.crossings >= 2) fill_span<Inside>(target, span, heights[line], ink);
     }
     if (lines < batch) return;
   }
@@ -353,15 +371,23 @@ void fill_unclipped(RenderTarget& target, const std::array<Vertex, 3>& p, Ink in
                     const ViewParams& view) {
   std::array<Corner, 3> c;
   Bounds b;
+  bool inside = ink.colour != 0;
   for (std::size_t i = 0; i < 3; ++i) {
     c[i] = {p[i], detail::project_vertex(p[i], view)};
     b.add(c[i].s);
+    // Not a number fails too.
+    inside = inside && std::fabs(c[i].s.sx) < detail::window_half_width - 1.0 &&
+             std::fabs(c[i].s.sy) < detail::window_half_height - 1.0;
   }
   Outline<3> outline;
   outline.add(c[0], c[1]);
   outline.add(c[1], c[2]);
   outline.add(c[2], c[0]);
-  fill_outline(target, outline, b, ink, view);
+  if (inside) {
+    fill_outline<true>(target, outline, b, ink, view);
+  } else {
+    fill_outline<false>(target, outline, b, ink, view);
+  }
 }
 
 }  // namespace
@@ -393,7 +419,7 @@ void fill_triangle_clipping(RenderTarget& target, const Point3& p0, const Point3
     outline.add(corners[i][j], corners[j][i]);
     if (clipped[i]) outline.add(corners[i][third(i, j)], corners[i][j]);
   }
-  fill_outline(target, outline, b, ink, view);
+  fill_outline<false>(target, outline, b, ink, view);
 }
 
 }  // namespace detail
