@@ -18,6 +18,7 @@ using detail::Projected;
 using detail::Vertex;
 using Doubles2 = double __attribute__((vector_size(16)));
 using Floats2 = float __attribute__((vector_size(8)));
+using Ints2 = std::int32_t __attribute__((vector_size(8)));
 
 // More passes than any line strictly inside the window can take at the finest scan step (its
 // diagonal, 377 pixels, at 4 samples a pixel): a guard, should rounding ever stop the samples
@@ -37,27 +38,6 @@ bool entry_parameter(double a, double b, double d, double edge, double target, d
     t = (-target - a) / d;
   }
   return true;
-}
-
-// plot_drawing_pixel's write by masks, for samples whose test goes either way at random (a line
-// along the edge of a surface at its depth).
-void plot_without_branch(RenderTarget& target, int k, float z, Ink ink) {
-  const auto index = static_cast<std::size_t>(k);
-  const float old = target.depth[index];
-  // A z that is no number fails the test.
-  const std::uint32_t drawn = 0u - static_cast<std::uint32_t>(old >= z);
-  std::uint32_t old_bits;
-  std::memcpy(&old_bits, &old, sizeof old_bits);
-  std::uint32_t z_bits;
-  std::memcpy(&z_bits, &z, sizeof z_bits);
-  const std::uint32_t depth_bits = (old_bits & ~drawn) | (z_bits & drawn);
-  std::memcpy(&target.depth[index], &depth_bits, sizeof depth_bits);
-  target.screen[index] =
-      static_cast<std::uint8_t>((target.screen[index] & ~drawn) | (ink.colour & drawn));
-  const std::uint32_t shift = 2 * (index & 3);
-  const std::uint32_t mask = (3u << shift) & drawn;
-  std::uint8_t& bits = target.luster[index >> 2];
-  bits = static_cast<std::uint8_t>((bits & ~mask) | (((ink.luster & 3u) << shift) & mask));
 }
 
 // A plot at centred coordinates held in double: the pixel is found before the coordinates are
@@ -166,14 +146,18 @@ void draw_line(RenderTarget& target, const Point3& a_point, const Point3& b_poin
       plotted = true;
       last_x = x;
       last_y = y;
-      // Strictly inside the window the pixel is always on the screen, and truncation rounds as
-      // floor and ceil would.
-      auto column = static_cast<int>(x);
-      if (static_cast<double>(column) > x) --column;
-      auto up = static_cast<int>(y);
-      if (static_cast<double>(up) < y) ++up;
-      pixels[static_cast<std::size_t>(count)] = (100 - up) * screen_width + 160 + column;
-      ts[static_cast<std::size_t>(count++)] = t;
+      // Strictly inside the window the pixel is always on the screen, and truncation, less one
+      // where it rounded up, is floor: of x for the column and of -y for the row (ceil y is
+      // -floor -y), both at once.
+      const Doubles2 at{x, -y};
+      const Ints2 whole = __builtin_convertvector(at, Ints2);
+      const Ints2 down =
+          whole + __builtin_convertvector(__builtin_convertvector(whole, Doubles2) > at, Ints2);
+      pixels[static_cast<std::size_t>(count)] = (100 + down[1]) * screen_width + 160 + down[0];
+      ts[static_cast<std::size_t>(count)] = t;
+      // The second pass plots the first point again, which changes nothing: the same depth
+      // passes the test it passed, or fails it again.
+      count += n == 2 ? 0 : 1;
       const bool more = t0 + n * p < 1.0;
       ++n;
       if (!more) {
@@ -192,7 +176,7 @@ void draw_line(RenderTarget& target, const Point3& a_point, const Point3& b_poin
       std::memcpy(&depths[i], &z, sizeof z);
     }
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-      plot_without_branch(target, pixels[i], depths[i], ink);
+      detail::plot_drawing_pixel(target, pixels[i], depths[i], ink);
     }
   }
   if (plotted) target.last_plotted = {static_cast<float>(last_x), static_cast<float>(last_y)};

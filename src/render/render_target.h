@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "render/screen.h"
@@ -86,16 +87,26 @@ inline int centred_pixel(double sx, double sy) {
 namespace detail {
 
 // The plot's write, given the index: the part that runs for every pixel of every surface.
-// The write for an ink known to draw (colour not 0): spans test their ink once.
+// The write for an ink known to draw (colour not 0): spans test their ink once. By masks rather
+// than a branch: where a line runs along a surface at the surface's own depth the test goes
+// either way at random.
 inline void plot_drawing_pixel(RenderTarget& target, int k, float z, Ink ink) {
   const auto index = static_cast<std::size_t>(k);
+  const float old = target.depth[index];
   // Discard what lies behind the surface already there; a z that is no number is discarded too.
-  if (!(target.depth[index] >= z)) return;
-  const int shift = 2 * (k & 3);
+  const std::uint32_t drawn = 0u - static_cast<std::uint32_t>(old >= z);
+  std::uint32_t old_bits;
+  std::memcpy(&old_bits, &old, sizeof old_bits);
+  std::uint32_t z_bits;
+  std::memcpy(&z_bits, &z, sizeof z_bits);
+  const std::uint32_t depth_bits = (old_bits & ~drawn) | (z_bits & drawn);
+  std::memcpy(&target.depth[index], &depth_bits, sizeof depth_bits);
+  target.screen[index] =
+      static_cast<std::uint8_t>((target.screen[index] & ~drawn) | (ink.colour & drawn));
+  const std::uint32_t shift = 2 * (index & 3);
+  const std::uint32_t mask = (3u << shift) & drawn;
   std::uint8_t& bits = target.luster[index >> 2];
-  bits = static_cast<std::uint8_t>((bits & ~(3 << shift)) | ((ink.luster & 3) << shift));
-  target.screen[index] = ink.colour;
-  target.depth[index] = z;
+  bits = static_cast<std::uint8_t>((bits & ~mask) | (((ink.luster & 3u) << shift) & mask));
 }
 
 inline void plot_pixel(RenderTarget& target, int k, float z, Ink ink) {

@@ -2,6 +2,8 @@
 // What the primitives share: points in double while they are worked on, the near plane and the
 // window.
 
+#include <cmath>
+
 #include "render/geometry.h"
 #include "render/view_params.h"
 
@@ -38,8 +40,8 @@ inline Projected project_vertex(const Vertex& v, const render::ViewParams& view)
 }
 
 inline bool strictly_inside_window(double sx, double sy) {
-  return sx > -window_half_width && sx < window_half_width && sy > -window_half_height &&
-         sy < window_half_height;
+  // Two tests instead of four; a coordinate that is no number fails either way.
+  return std::fabs(sx) < window_half_width && std::fabs(sy) < window_half_height;
 }
 
 // The scan step as a loop may use it: steps below a quarter pixel (quality 10, itself refused)
