@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -412,6 +412,14 @@ struct LightBatch {
   }
 }
 
+// std::signbit as the lanes take it: a test of the bits, which the compilers turn into vector
+// steps where they leave std::signbit a call or a branch.
+[[gnu::always_inline]] inline bool sign_bit(double v) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (bits >> 63) != 0;
+}
+
 // 2 * polynomial_atan + 1 without its branch.
 [[gnu::always_inline]] inline void highlight_angles(const Lanes<double>& steepness,
                                                     Lanes<double>& beta_1) {
@@ -431,7 +439,7 @@ struct LightBatch {
   const double unit = detail::unit_arctangent(ratio);
   const double within = ax == 0.0 ? 0.0 : unit;
   const double angle = wide ? within : std::numbers::pi / 2 - unit;
-  const bool negative = (std::bit_cast<std::uint64_t>(x) >> 63) != 0;
+  const bool negative = sign_bit(x);
   return (negative ? std::numbers::pi - angle : angle) + 1.0;
 }
 
@@ -533,7 +541,7 @@ KORVAND_WIDE_LANES void general_batch(LightBatch& batch, const BatchPass& pass) 
         rotate(x, y, cos_phi[i], sin_phi[i]);
         rotate(y, z, cos_psi[i], sin_psi[i]);
         const double facing = z < 0.0 ? -z / d : 0.0;
-        const double on_point = (std::bit_cast<std::uint64_t>(z) >> 63) != 0 ? 1.0 : 0.0;
+        const double on_point = sign_bit(z) ? 1.0 : 0.0;
         c[i] = d > 0.0 ? facing : on_point;
         to_light[i] = d;
         rotate(y, z, cos_psi[i], sin_psi[i]);
