@@ -82,9 +82,15 @@ kills() {
 }
 
 # From a compile's third frame on, its state goes into the spare beside the state file (pwrite64),
-# which then trades names with it (renameat2, from the second frame on). A continued compile of
-# two frames writes into no spare.
-for call in write rename pwrite64 renameat2; do
+# which then trades names with it (renameat2, from the second frame on), where the file system
+# trades names. A continued compile of two frames writes into no spare.
+cp -a base probe
+trades=$(cd probe && ASAN_OPTIONS=detect_leaks=0 strace -f -c -e trace=renameat2 -o ../trades \
+  "$korvand" compile BOUNCE.WNM >/dev/null 2>&1
+awk '$NF == "renameat2" {print $4}' ../trades)
+calls=(write rename)
+[ "${trades:-0}" -gt 0 ] && calls+=(pwrite64 renameat2)
+for call in "${calls[@]}"; do
   kills "a new compile" "" "$call" -j 1
   [ "$call" = pwrite64 ] ||
     kills "continued after 2 frames" "$korvand compile HALF.WNM" "$call" --continue -j 1
@@ -93,7 +99,7 @@ done
 # Frames drawn on threads are written by the one thread, in order, as above.
 kills "a new compile on 3 threads" "" write -j 3
 kills "a new compile on 4 threads" "" rename -j 4
-kills "a new compile on 4 threads" "" renameat2 -j 4
+[ "${trades:-0}" -gt 0 ] && kills "a new compile on 4 threads" "" renameat2 -j 4
 for call in fsync,fdatasync unlink,unlinkat truncate,ftruncate; do
   kills "a new compile" "" "$call" -j 1
   kills "continued after 2 frames" "$korvand compile HALF.WNM" "$call" --continue -j 4

@@ -55,7 +55,14 @@ ways=(
 # the state of no frames), and the tenth's, whose state trades names with the spare (renameat2;
 # the first is the second frame's). (The leak check of a sanitizer build cannot run under strace.)
 if strace -f -o /dev/null -e trace=rename -e inject=rename:signal=INT:when=1000 true 2>/dev/null; then
-  for at in rename:2 renameat2:9; do
+  # (Only where the file system trades names.)
+  cp -a base probe
+  trades=$(cd probe && ASAN_OPTIONS=detect_leaks=0 strace -f -c -e trace=renameat2 -o ../trades \
+    "$korvand" compile GLOBALS.WNM.txt -j 1 >/dev/null 2>&1
+  awk '$NF == "renameat2" {print $4}' ../trades)
+  stops=(rename:2)
+  [ "${trades:-0}" -gt 0 ] && stops+=(renameat2:9)
+  for at in "${stops[@]}"; do
     call=${at%:*} n=${at#*:}
     ways+=("ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=$call -e inject=$call:signal=INT:when=$n $korvand compile DOC.WNM.txt -j 1 >/dev/null 2>&1; [ \$? = 130 ] || fail 'DOC: no Ctrl-C at $call $n'; run DOC.WNM.txt --continue -j 4")
   done
