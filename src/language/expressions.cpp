@@ -315,28 +315,36 @@ bool compare(std::uint8_t comparison, float left, float right) {
 }
 
 // chain := expression comparison expression { comparison expression }
+// The walks keep their place in a local: through a reference it would be stored and read back
+// around every evaluation.
 bool evaluate_chain(const LineRef& line, std::size_t& index, VariableSet& set) {
-  index = evaluate_expression(line, index, set);
+  std::size_t i = evaluate_expression(line, index, set);
   float left = set.value;
   // Nothing to compare with: the line ends here, and reading on would run past its end.
-  if (line.code(index) == code::end) return left != 0.0f;
+  if (line.code(i) == code::end) {
+    index = i;
+    return left != 0.0f;
+  }
   bool all = true;
   do {
-    const std::uint8_t comparison = line.code(index++);
-    index = evaluate_expression(line, index, set);
+    const std::uint8_t comparison = line.code(i++);
+    i = evaluate_expression(line, i, set);
     all = compare(comparison, left, set.value) && all;
     left = set.value;
-  } while (is_comparison_code(line.code(index)));
+  } while (is_comparison_code(line.code(i)));
+  index = i;
   return all;
 }
 
 // group := chain { AND chain }
 bool evaluate_group(const LineRef& line, std::size_t& index, VariableSet& set) {
-  bool all = evaluate_chain(line, index, set);
-  while (line.code(index) == keyword::and_) {
-    ++index;
-    all = evaluate_chain(line, index, set) && all;  // no short-circuit
+  std::size_t i = index;
+  bool all = evaluate_chain(line, i, set);
+  while (line.code(i) == keyword::and_) {
+    ++i;
+    all = evaluate_chain(line, i, set) && all;  // no short-circuit
   }
+  index = i;
   return all;
 }
 
