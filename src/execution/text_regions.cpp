@@ -29,7 +29,7 @@ constexpr bool is_edge(std::uint8_t code) {
 // A place in a region's tokens.
 class RegionCursor {
  public:
-  RegionCursor(LineRef line, std::size_t index) : line_(line), next_(index) {}
+  RegionCursor(const LineRef& line, std::size_t index) : line_(line), next_(index) {}
 
   std::uint8_t peek() const { return line_.code(next_); }
   bool take(std::uint8_t code) {
@@ -40,14 +40,14 @@ class RegionCursor {
   std::size_t position() const { return next_; }
 
  protected:
-  LineRef line_;
+  const LineRef& line_;  // the caller's, which outlives the walk
   std::size_t next_;
 };
 
 // Walks a region's tokens, evaluating its expressions in one set.
 class RegionReader : public RegionCursor {
  public:
-  RegionReader(LineRef line, VariableSet& set, std::size_t index)
+  RegionReader(const LineRef& line, VariableSet& set, std::size_t index)
       : RegionCursor(line, index), set_(set) {}
 
   double number() {
@@ -159,7 +159,7 @@ std::int16_t letter_index(std::uint8_t code) {
 // not a plain number.
 class ShapeReader : public RegionCursor {
  public:
-  ShapeReader(LineRef line, std::size_t index) : RegionCursor(line, index) {}
+  ShapeReader(const LineRef& line, std::size_t index) : RegionCursor(line, index) {}
 
   bool number(double& value) {
     const language::ExpressionPlan plan = language::make_expression_plan(line_, next_);
@@ -219,7 +219,7 @@ bool read_item(ShapeReader& reader, RegionShape& shape) {
   return true;
 }
 
-bool read_shape(LineRef line, std::size_t index, RegionShape& shape) {
+bool read_shape(const LineRef& line, std::size_t index, RegionShape& shape) {
   shape.start = index;
   shape.items.clear();
   shape.edges.clear();
@@ -292,7 +292,8 @@ std::size_t shape_test(const RegionShape& shape, VariableSet& set, float px, flo
 
 }  // namespace
 
-std::size_t region_test(LineRef line, std::size_t index, VariableSet& set, float px, float py) {
+std::size_t region_test(const LineRef& line, std::size_t index, VariableSet& set, float px,
+                        float py) {
   RegionReader reader(line, set, index + 1);
   bool inside = false;
   // Every item is read and evaluated, whatever the outcome, so that the region always ends at
@@ -311,8 +312,8 @@ std::size_t region_test(LineRef line, std::size_t index, VariableSet& set, float
   return reader.position();
 }
 
-std::size_t region_test(LineRef line, std::size_t index, VariableSet& set, float px, float py,
-                        RegionShape& shape) {
+std::size_t region_test(const LineRef& line, std::size_t index, VariableSet& set, float px,
+                        float py, RegionShape& shape) {
   // An error pending makes every expression keep its start, and the reading end elsewhere.
   if (set.errors != 0) return region_test(line, index, set, px, py);
   if (shape.state == RegionShape::unread || shape.start != index) {
@@ -322,7 +323,7 @@ std::size_t region_test(LineRef line, std::size_t index, VariableSet& set, float
   return shape_test(shape, set, px, py);
 }
 
-void text_statement(LineRef line, VariableSet& c0, TextSetting& text) {
+void text_statement(const LineRef& line, VariableSet& c0, TextSetting& text) {
   RegionReader reader(line, c0, text_box);
   std::array<float, 4> box{};
   for (float& value : box) {
@@ -348,7 +349,7 @@ bool strings_alone(const LineRef& line, std::size_t index) {
   }
 }
 
-void print_statement(LineRef line, VariableSet& c0, const TextSetting& text, Font font,
+void print_statement(const LineRef& line, VariableSet& c0, const TextSetting& text, Font font,
                      std::span<RegionShape> glyph_shapes) {
   c0.condition = 0;
   {
@@ -388,11 +389,11 @@ void print_statement(LineRef line, VariableSet& c0, const TextSetting& text, Fon
 }
 
 // MARK px , py : region
-void print_statement(LineRef line, VariableSet& c0, const TextSetting& text, Font font) {
+void print_statement(const LineRef& line, VariableSet& c0, const TextSetting& text, Font font) {
   print_statement(line, c0, text, font, {});
 }
 
-void mark_statement(LineRef line, VariableSet& c0) {
+void mark_statement(const LineRef& line, VariableSet& c0) {
   RegionReader reader(line, c0, 1);
   const auto px = static_cast<float>(reader.number());
   reader.take(reader.peek());  // the separator, whatever it is
@@ -400,7 +401,7 @@ void mark_statement(LineRef line, VariableSet& c0) {
   region_test(line, reader.position(), c0, px, py);
 }
 
-void mark_statement(LineRef line, VariableSet& c0, RegionShape& shape) {
+void mark_statement(const LineRef& line, VariableSet& c0, RegionShape& shape) {
   RegionReader reader(line, c0, 1);
   const auto px = static_cast<float>(reader.number());
   reader.take(reader.peek());  // the separator, whatever it is

@@ -59,31 +59,31 @@ using Font = std::span<const GlyphLine>;
 // Tests the point against the region that follows the token at index, evaluating its
 // expressions in set; leaves 1 (inside) or 0 in set.condition and returns the index after the
 // region. Reads no further than the line's terminator.
-std::size_t region_test(language::LineRef line, std::size_t index, language::VariableSet& set,
-                        float px, float py);
+std::size_t region_test(const language::LineRef& line, std::size_t index,
+                        language::VariableSet& set, float px, float py);
 // The same, from the shape the region had when it was last read here (read anew when it starts
 // elsewhere): a region of plain numbers is read once.
-std::size_t region_test(language::LineRef line, std::size_t index, language::VariableSet& set,
-                        float px, float py, RegionShape& shape);
+std::size_t region_test(const language::LineRef& line, std::size_t index,
+                        language::VariableSet& set, float px, float py, RegionShape& shape);
 
 // TEXT U , V AT x , y SIZE w , h: the variables that locate a point in the text, the corner
 // where the text starts, the width of a character cell and the height of the text.
-void text_statement(language::LineRef line, language::VariableSet& c0, TextSetting& text);
+void text_statement(const language::LineRef& line, language::VariableSet& c0, TextSetting& text);
 
 // PRINT string list: the text (at most 63 characters) laid out from the TEXT corner, one cell
 // of width w per character, of which the glyph takes the first 1 / 1.08 and the rest is the gap.
 // Leaves 1 in C0's condition when the point (U, V) lies on a glyph's region. Before any TEXT,
 // with a zero width or height, on a blank, a lower-case letter or a character the font lacks,
 // the result is 0.
-void print_statement(language::LineRef line, language::VariableSet& c0, const TextSetting& text,
-                     Font font);
+void print_statement(const language::LineRef& line, language::VariableSet& c0,
+                     const TextSetting& text, Font font);
 // The same, keeping the glyphs' regions read in glyph_shapes (by character code - 32).
-void print_statement(language::LineRef line, language::VariableSet& c0, const TextSetting& text,
-                     Font font, std::span<RegionShape> glyph_shapes);
+void print_statement(const language::LineRef& line, language::VariableSet& c0,
+                     const TextSetting& text, Font font, std::span<RegionShape> glyph_shapes);
 
 // MARK px , py : region: leaves the region test of the point in C0's condition.
-void mark_statement(language::LineRef line, language::VariableSet& c0);
+void mark_statement(const language::LineRef& line, language::VariableSet& c0);
 // The same, keeping the region read in shape.
-void mark_statement(language::LineRef line, language::VariableSet& c0, RegionShape& shape);
+void mark_statement(const language::LineRef& line, language::VariableSet& c0, RegionShape& shape);
 
 }  // namespace korvand::execution
