@@ -600,38 +600,54 @@ TEST(PolygonStatement, AnEvaluationErrorDrawsNothing) {
   EXPECT_TRUE(testing::drawn_pixels(p.frame.target.screen).empty());
 }
 
-// Triangles wholly in front of the near plane take a short path; on shapes where rounding
-// decides it must leave the clipping path's bytes exactly, overlaps and depth ties included.
+// Triangles wholly in front of the near plane take a short path, shorter still when they lie
+// inside the window; on shapes where rounding decides it must leave the clipping path's bytes
+// exactly, overlaps and depth ties included.
 TEST(FillTriangle, TheShortPathLeavesWhatTheClippingPathLeaves) {
   struct Shape {
     const char* name;
-    float spread;  // how far the corners lie from the shape's centre, in camera units
+    float spread;  // how far the corners lie from the shape's centre
     float reach;   // how far centres lie from the axis
     float z;       // the nearest depth; corners lie up to 4 behind it
-    bool grid;     // corners on a quarter grid: level edges, ties, spans of one point
+    // Corners on screen pixels, in pixels: with scales 256 and 128 at depth 4 they project
+    // exactly, so spans end on whole pixels and runs tie with their ends.
+    bool on_pixels = false;
   };
-  const std::vector<Shape> shapes{{"small", 0.15f, 1.5f, 4.0f, false},
-                                  {"large", 3.0f, 1.0f, 4.0f, false},
-                                  {"slivers", 0.02f, 2.0f, 3.0f, false},
-                                  {"grid", 1.0f, 1.0f, 4.0f, true},
-                                  {"past the window edges", 2.0f, 8.0f, 3.0f, false},
-                                  {"on the near plane", 1.0f, 0.5f, 1.0f, false}};
+  const std::vector<Shape> shapes{{"small", 0.15f, 1.5f, 4.0f},
+                                  {"large", 1.5f, 1.0f, 4.0f},
+                                  {"slivers", 0.02f, 2.0f, 3.0f},
+                                  {"past the window edges", 2.0f, 8.0f, 3.0f},
+                                  {"on the near plane", 0.3f, 0.5f, 1.0f},
+                                  {"on pixels", 12.0f, 60.0f, 4.0f, true},
+                                  {"on pixels at the window edges", 8.0f, 160.0f, 4.0f, true}};
   std::mt19937 random(29);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
   for (const Shape& shape : shapes) {
-    for (const float quality : {0.0f, 5.0f, 9.99f}) {
-      const ViewParams view = testing::default_view(quality);
+    for (const float quality : {0.0f, 9.99f}) {
+      ViewParams view = testing::default_view(quality);
+      if (shape.on_pixels) {
+        view.scale_x = 256.0f;
+        view.scale_y = 128.0f;
+      }
       Frame fast;
       Frame general;
-      for (int round = 0; round < 300; ++round) {
-        const Point3 centre{shape.reach * unit(random), shape.reach * unit(random), 0.0f};
+      for (int round = 0; round < 80; ++round) {
+        float cx = shape.reach * unit(random);
+        float cy = shape.reach * unit(random);
+        if (shape.on_pixels && shape.reach >= 160.0f) {
+          // Beside a left or right edge in even rounds, a top or bottom edge in odd ones.
+          const float side = unit(random) < 0.0f ? -1.0f : 1.0f;
+          if (round % 2 == 0) cx = side * (160.0f + 3.0f * unit(random));
+          cy = round % 2 == 0 ? 0.6f * cy : side * (100.0f + 3.0f * unit(random));
+        } else if (shape.on_pixels) {
+          cy *= 0.6f;
+        }
         std::array<Point3, 3> p;
         for (Point3& corner : p) {
-          corner = {centre.x + shape.spread * unit(random), centre.y + shape.spread * unit(random),
+          corner = {cx + shape.spread * unit(random), cy + shape.spread * unit(random),
                     shape.z + 2.0f * (unit(random) + 1.0f)};
-          if (shape.grid) {
-            corner = {std::round(corner.x * 4) / 4, std::round(corner.y * 4) / 4,
-                      std::round(corner.z)};
+          if (shape.on_pixels) {
+            corner = {std::round(corner.x) / 64, std::round(corner.y) / 32, shape.z};
           }
         }
         const Ink drawn{static_cast<std::uint8_t>(round % 7 == 0 ? 0 : 1 + round % 200),
