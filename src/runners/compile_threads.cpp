@@ -22,6 +22,7 @@
 #include "render/render_target.h"
 #include "runners/animation_frame.h"
 #include "video/video_file.h"
+#include "video/video_format.h"
 
 namespace korvand::runners::detail {
 namespace {
@@ -46,9 +47,13 @@ struct FrameResult {
   int counter = 0;
   std::optional<int> code;                       // the first code the frame raised
   std::unique_ptr<render::RenderTarget> target;  // the picture, when no code was raised
-  language::DrawState draw_state;                // the report values
-  std::size_t object_index = 0;                  // the entry reached
-  language::AnimationGlobals globals;            // as the frame leaves them
+  // The picture coded as a key frame by the thread that drew it, and the code the coding
+  // raised: the writer only writes.
+  video::VideoFrame coded;
+  std::optional<int> coding_code;
+  language::DrawState draw_state;      // the report values
+  std::size_t object_index = 0;        // the entry reached
+  language::AnimationGlobals globals;  // as the frame leaves them
   language::RandomGenerator random;
 };
 
@@ -167,6 +172,11 @@ class FramePool {
         result.draw_state = inputs_.draw_state;
       } else {
         run_frame(inputs_, task.start, true, *target, channel, result);
+        if (!result.code) {
+          platform::QuietChannel coding;
+          result.coded = video::encode_key_frame(target->screen, coding);
+          if (coding.code() != 0) result.coding_code = coding.code();
+        }
         result.target = std::move(target);
       }
       {
@@ -261,7 +271,8 @@ CompileOutcome compile_frames_on_threads(const CompileWork& work, const CompileS
     const render::Screen& screen = result->target->screen;
     if (counter >= start.first_written) {
       if (hooks.frame_drawn) hooks.frame_drawn(counter, screen);
-      const std::uint32_t size = work.video.append_key_frame(screen, channel);
+      if (result->coding_code) channel.raise(*result->coding_code);
+      const std::uint32_t size = work.video.append_frame(result->coded, channel);
       const CarriedState left{exact.time, exact.random, result->globals};
       if (size > 0 && store_frame_state(work, left, channel)) {
         outcome.total += size;

@@ -91,7 +91,11 @@ int VideoAppender::open_file() {
 
 std::uint32_t VideoAppender::append_key_frame(const Screen& screen,
                                               platform::BreakChannel& channel) {
-  const VideoFrame frame = encode_key_frame(screen, channel);
+  return append_frame(encode_key_frame(screen, channel), channel);
+}
+
+std::uint32_t VideoAppender::append_frame(const VideoFrame& frame,
+                                          platform::BreakChannel& channel) {
   if (channel.key_waiting() || frame.data.empty()) return 0;
   int failure = fd_ < 0 ? open_file() : 0;
   if (failure == 0) {

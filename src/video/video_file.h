@@ -37,6 +37,9 @@ class VideoAppender {
 
   // As write_key_frame.
   std::uint32_t append_key_frame(const Screen& screen, platform::BreakChannel& channel);
+  // A key frame coded already (encode_key_frame), as append_key_frame would code it; nothing is
+  // written while a code waits on the channel or when the frame holds no data.
+  std::uint32_t append_frame(const VideoFrame& frame, platform::BreakChannel& channel);
   // The file's length after the last frame appended (0 before the first).
   std::uint64_t length() const { return length_; }
   // Puts the frames on the disk; false, with the system's error number, when it cannot.
