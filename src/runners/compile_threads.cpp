@@ -127,6 +127,14 @@ class FramePool {
     results_.clear();
   }
 
+  // A written frame's target, kept for a frame still to be drawn: fresh memory for every frame
+  // costs page faults, and giving it back costs every thread's processor a flush.
+  void give_back(std::unique_ptr<render::RenderTarget> target) {
+    if (!target) return;
+    const std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(target));
+  }
+
   // The drawn frame counter, once it is there; none when the wait ends first.
   std::optional<FrameResult> take(int counter, std::chrono::milliseconds wait) {
     std::unique_lock lock(mutex_);
@@ -154,6 +162,7 @@ class FramePool {
   void work(portable::stop_token stop) {
     for (;;) {
       Task task;
+      std::unique_ptr<render::RenderTarget> target;
       {
         std::unique_lock lock(mutex_);
         if (!portable::wait_unless_stopped(wake_, lock, stop, [&] { return !queue_.empty(); })) {
@@ -161,11 +170,19 @@ class FramePool {
         }
         task = std::move(queue_.front());
         queue_.pop_front();
+        if (!spare_.empty()) {
+          target = std::move(spare_.back());
+          spare_.pop_back();
+        }
       }
       FrameChannel channel(generation_, task.generation);
       FrameResult result;
       result.counter = task.start.counter;
-      std::unique_ptr<render::RenderTarget> target = render::make_render_target();
+      if (target) {
+        render::clear_render_target(*target);
+      } else {
+        target = render::make_render_target();
+      }
       if (!target) {
         channel.raise(platform::error_code::out_of_memory);
         result.code = channel.code();
@@ -194,6 +211,7 @@ class FramePool {
   std::condition_variable_any done_;
   std::deque<Task> queue_;
   std::vector<FrameResult> results_;
+  std::vector<std::unique_ptr<render::RenderTarget>> spare_;
   std::atomic<unsigned> generation_{0};
   std::vector<portable::jthread> threads_;  // last: they stop and join before the rest goes
 };
@@ -279,6 +297,7 @@ CompileOutcome compile_frames_on_threads(const CompileWork& work, const CompileS
         ++outcome.frames_written;
       }
     }
+    pool.give_back(std::move(result->target));
     time = next_time(time, job.increment);
     ++counter;
   }
