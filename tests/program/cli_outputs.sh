@@ -119,8 +119,8 @@ check of a FIFO                 | mkfifo P.WBJ                             | tim
 display of a directory          | mkdir D.WBJ                              | korvand display D.WBJ                      | 1 | ^D.WBJ: error: is a directory$            |
 overflow: line and reason       |                                          | korvand display OV.WBJ.txt                 | 1 | ^OV.WBJ.txt:4:3: error: mathematical error: a result out of range |
 TAN domain in UTF-8             |                                          | korvand display TN.WBJ.txt                 | 1 | ^TN.WBJ.txt:4:3: error: -90° < tan < 90°$ | ! LC_ALL=C grep -q $'\xF8' <<<"$got"
-SIGTERM stops a compile         | touch .BOUNCE.VAR.tmp5                   | stop TERM BOUNCE.VDO compile BOUNCE.WNM    | 130 | interrupted after [0-9]+ of 40 frames       | no_temporaries && continues_alike
-SIGHUP stops a compile          |                                          | stop HUP BOUNCE.VDO compile BOUNCE.WNM     | 130 | interrupted after [0-9]+ of 40 frames       | continues_alike
+SIGTERM stops a compile         | touch .BOUNCE.VAR.tmp5                   | stop TERM BOUNCE.VDO compile BOUNCE.WNM -j 1 | 130 | interrupted after [0-9]+ of 40 frames       | no_temporaries && continues_alike
+SIGHUP stops a compile          |                                          | stop HUP BOUNCE.VDO compile BOUNCE.WNM -j 1 | 130 | interrupted after [0-9]+ of 40 frames       | continues_alike
 SIGINT at once                  |                                          | stop INT start compile BOUNCE.WNM          | 130 | interrupted after [0-9]+ of 40 frames       | continues_alike
 SIGTERM ends an export at once  |                                          | stop TERM f/frame0001.png export BOUNCE.REF --frames f --scale 8 | 130 | export interrupted; [0-9]+ pictures written to f | [ ! -e f/frame0039.png ] && no_temporaries f
 # Every command counts the stopping signals from its first moment and exits 130; ffmpeg is
