@@ -22,6 +22,8 @@ using language::VariableSet;
 // A step in loop-parameter units, with the loop's direction, divided by its radial setting.
 float signed_step(const DrawSlot& slot, float step) {
   const double directed = slot.direction < 0 ? -double{step} : double{step};
+  // Division by 1 is exact: without it the next point waits one division less.
+  if (slot.radial == 1.0) return static_cast<float>(directed);
   return static_cast<float>(directed / slot.radial);
 }
 
