@@ -94,14 +94,6 @@ std::span<DetailLine> linkable(std::span<DetailLine> lines) {
 
 }  // namespace
 
-std::uint8_t indentation(const TokenLine& tokens) {
-  return tokens.empty() ? 0 : tokens.front().blanks;
-}
-
-std::uint8_t link_byte(const TokenLine& tokens, std::size_t index) {
-  return index < tokens.size() ? tokens[index].blanks : 0;
-}
-
 bool link_blocks(language::DrawState& draw_state, std::span<DetailLine> all_lines,
                  platform::BreakChannel& channel) {
   const std::span<DetailLine> lines = linkable(all_lines);

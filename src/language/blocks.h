@@ -37,9 +37,14 @@ struct DetailLine {
 
 inline constexpr std::size_t max_linked_lines = 255;
 
-std::uint8_t indentation(const TokenLine& tokens);
+// Inline, as both are read at every skipped block.
+inline std::uint8_t indentation(const TokenLine& tokens) {
+  return tokens.empty() ? 0 : tokens.front().blanks;
+}
 // Byte 1 of token index, 0 when the line has no such token.
-std::uint8_t link_byte(const TokenLine& tokens, std::size_t index);
+inline std::uint8_t link_byte(const TokenLine& tokens, std::size_t index) {
+  return index < tokens.size() ? tokens[index].blanks : 0;
+}
 
 // Block ends and call targets. An unmatched CALL raises code 24 with the line message
 // "Label " + name + " undefined" (the name as written) and makes that line the current one;
