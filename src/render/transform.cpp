@@ -177,10 +177,14 @@ void TransformMemo::Steps::add(std::int16_t kind, float value) {
   steps[static_cast<std::size_t>(count++)] = step;
 }
 
-Point3 TransformMemo::to_camera_space(Point3 point, const PositionList& part,
-                                      const PositionList& placement, const PositionList& camera,
-                                      bool polar) {
-  if (polar) return polar_camera_space(point, {part, placement, camera, polar});
+Point3 TransformMemo::polar_camera_space(Point3 point, const PositionList& part,
+                                         const PositionList& placement,
+                                         const PositionList& camera) {
+  return render::polar_camera_space(point, {part, placement, camera, true});
+}
+
+void TransformMemo::refresh(const PositionList& part, const PositionList& placement,
+                            const PositionList& camera) {
   if (!same_entries(part_, part)) {
     part_ = part;
     part_steps_.count = 0;
@@ -205,16 +209,6 @@ Point3 TransformMemo::to_camera_space(Point3 point, const PositionList& part,
       outer_steps_.add(camera.kinds[k], -camera.values[k]);
     }
   }
-  for (const Steps* steps : {&part_steps_, &outer_steps_}) {
-    for (int i = 0; i < steps->count; ++i) {
-      const Step& step = steps->steps[static_cast<std::size_t>(i)];
-      apply_entry_by(point, step.kind, step.value, [&step](float& a, float& b, float) {
-        if (a == 0.0f && b == 0.0f) return;
-        rotate_pair_by(a, b, step.cosine, step.sine);
-      });
-    }
-  }
-  return point;
 }
 
 // SHIFT axis , v

@@ -7,6 +7,7 @@
 // Every step is computed in double and its result stored as float.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "language/variables.h"
@@ -45,8 +46,17 @@ class TransformMemo {
  public:
   // The same point as to_camera_space(point, {part, placement, camera, polar}) gives. The lists
   // come one by one, as a point is worked out straight after they are gathered.
+  // Inline, so that the coordinates stay in registers from the statements that set them to the
+  // projection: through memory every step waited on a store and a load.
   Point3 to_camera_space(Point3 point, const PositionList& part, const PositionList& placement,
-                         const PositionList& camera, bool polar);
+                         const PositionList& camera, bool polar) {
+    if (polar) return polar_camera_space(point, part, placement, camera);
+    refresh(part, placement, camera);
+    float x = point.x, y = point.y, z = point.z;
+    apply(part_steps_, x, y, z);
+    apply(outer_steps_, x, y, z);
+    return {x, y, z};
+  }
 
  private:
   struct Step {
@@ -66,6 +76,45 @@ class TransformMemo {
   PositionList part_{};
   Steps part_steps_;
   Steps outer_steps_;  // of the placement, then the camera
+
+  static Point3 polar_camera_space(Point3 point, const PositionList& part,
+                                   const PositionList& placement, const PositionList& camera);
+  // The steps made again where the lists differ from those they were made of.
+  void refresh(const PositionList& part, const PositionList& placement, const PositionList& camera);
+  // (a, b) -> (a cos v + b sin v, b cos v - a sin v), no turn at all of the pair (0, 0).
+  static void turn(float& a, float& b, const Step& step) {
+    if (a == 0.0f && b == 0.0f) return;
+    const double da = a, db = b;
+    a = static_cast<float>(da * step.cosine + db * step.sine);
+    b = static_cast<float>(db * step.cosine - da * step.sine);
+  }
+  static void apply(const Steps& steps, float& x, float& y, float& z) {
+    for (int i = 0; i < steps.count; ++i) {
+      const Step& step = steps.steps[static_cast<std::size_t>(i)];
+      switch (step.kind) {
+        case 0:
+          x = static_cast<float>(double{x} + step.value);
+          break;
+        case 1:
+          y = static_cast<float>(double{y} + step.value);
+          break;
+        case 2:
+          z = static_cast<float>(double{z} + step.value);
+          break;
+        case 3:
+          turn(y, z, step);
+          break;
+        case 4:
+          turn(z, x, step);
+          break;
+        case 5:
+          turn(x, y, step);
+          break;
+        default:
+          break;
+      }
+    }
+  }
 };
 
 // The same point as to_camera_space gives, by way of the memo.
