@@ -81,6 +81,7 @@ void assignment(PartRun& run, int line, std::size_t index) {
       assign(s.c2);
       assign(s.c3);
     }
+    run.only_evaluated = true;
     return;
   }
   language::assign_statement(ref, index, s.c0);
@@ -101,9 +102,14 @@ void if_statement(PartRun& run, int line, std::size_t keyword_index) {
   const std::size_t after = language::evaluate_condition(ref, keyword_index, s.c0);
   if (s.c0.condition == 0) {
     skip_block(run, line);
+    run.only_evaluated = true;
     return;
   }
-  if (ref.code(after) == keyword::let) assignment(run, line, after + 1);
+  if (ref.code(after) == keyword::let) {
+    assignment(run, line, after + 1);
+  } else {
+    run.only_evaluated = true;
+  }
 }
 
 // ELSE [IF condition [LET ...] | LET A = v | COLOR c]: runs only right after a false test.

@@ -31,12 +31,22 @@ bool break_test(PartRun& run, int& statements_since_poll) {
 int run_lines(PartRun& run) {
   int index = 0;
   int statements_since_poll = 0;
+  bool limits_held = false;
   while (index < run.line_count()) {
     run.state.line_advance = 1;
     run.draw_state().current_line = static_cast<std::int16_t>(index);
+    run.only_evaluated = false;
     detail::execute_statement(run, index);
     if (run.ended) break;  // at the END line
-    check_part_statement(run.state, run.draw_state());
+    // Once every limit has held, the loop steps only restore settings that held: after a
+    // statement that only evaluated, the error counts tell.
+    if (limits_held && run.only_evaluated) {
+      if ((run.state.c0.errors | run.state.c0.string_errors) != 0) {
+        report_part_statement(run.state, run.draw_state());
+      }
+    } else {
+      limits_held = !check_part_statement(run.state, run.draw_state());
+    }
     if (break_test(run, statements_since_poll)) break;  // at the line just executed
     index = run.state.line_advance == 0 ? run.jump_target : index + run.state.line_advance;
     // Most lines end no block: the walk goes straight on.

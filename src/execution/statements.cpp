@@ -196,6 +196,7 @@ constexpr struct {
        if (glyphs.size() < r.inputs.font.size()) glyphs.resize(r.inputs.font.size());
        print_statement(r.line(l), r.state.c0, r.state.text, r.inputs.font, glyphs);
        block_test_result(r, l);
+       r.only_evaluated = true;
      }},
     {keyword::mark,
      [](PartRun& r, int l) {
@@ -203,6 +204,7 @@ constexpr struct {
        if (shapes.size() < r.lines.size()) shapes.resize(r.lines.size());
        mark_statement(r.line(l), r.state.c0, shapes[static_cast<std::size_t>(l)]);
        block_test_result(r, l);
+       r.only_evaluated = true;
      }},
 };
 

@@ -29,6 +29,9 @@ struct PartRun {
   int jump_target = 0;    // where a statement that jumped goes on (line advance 0)
   bool ended = false;     // END
   bool poll_now = false;  // a statement wants the channel asked even in fast mode
+  // The statement evaluated expressions and set letters alone: of what is checked after it,
+  // only C0's error counts can have changed.
+  bool only_evaluated = false;
 
   void jump(int target) {
     state.line_advance = 0;
