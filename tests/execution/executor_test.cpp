@@ -168,6 +168,18 @@ TEST(Executor, ModeZeroStopsOnlyTheBuildWithoutPointMode) {
   }
 }
 
+// A setting out of range when the part begins is found after its first statement, even one
+// that only evaluates.
+TEST(Executor, ASettingOutOfRangeOnEntryStopsAfterTheFirstAssignment) {
+  PartFixture part;
+  part.draw_state.colour = 300;
+  EXPECT_EQ(part.run({"A = 1", "NEVER = 1"}), 0);
+  ASSERT_FALSE(part.channel.raised.empty());
+  EXPECT_EQ(part.channel.raised.front(), 24);
+  EXPECT_EQ(part.draw_state.line_message, "Color 0 to 255");
+  EXPECT_FALSE(part.has_global("NEVER"));
+}
+
 TEST_P(Errors, StopAtTheFailingLine) {
   const ErrorCase& c = GetParam();
   PartFixture part;
