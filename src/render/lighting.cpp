@@ -581,7 +581,6 @@ void terms_light_pass(RenderTarget& target, std::span<const LightTerm> terms, co
   }
   // Asked after a batch, when every pixel visited is lit.
   constexpr int pixels_a_question = 256;
-  constexpr int pixels_a_word = 32;
   LightBatch batch;
   const auto light = [&] {
     if (pass.camera_only) {
@@ -596,51 +595,40 @@ void terms_light_pass(RenderTarget& target, std::span<const LightTerm> terms, co
     batch.count = 0;
   };
   int unasked = 0;
-  for (int word = std::max(from, 0) / pixels_a_word; word < screen_size / pixels_a_word; ++word) {
-    std::uint64_t bits = luster_word(target, word);
-    int k = word * pixels_a_word;
-    if (k < from) {
-      bits >>= 2 * (from - k);
-      k = from;
+  const bool finished = visit_lit_pixels(target, from, [&](int k, int luster, std::uint8_t colour) {
+    if (!(std::fabs(target.depth[static_cast<std::size_t>(k)]) > 0.0f)) {
+      // No distance to be lit from: the general form decides.
+      apply_light_total(target.screen, k, light_total(terms, false, k, luster, target, rays));
+      return true;
     }
-    for (; bits != 0; ++k, bits >>= 2) {
-      const auto luster = static_cast<int>(bits & 3);
-      const std::uint8_t colour = target.screen[static_cast<std::size_t>(k)];
-      if (luster == 0 || colour == 0) continue;
-      if (!(std::fabs(target.depth[static_cast<std::size_t>(k)]) > 0.0f)) {
-        // No distance to be lit from: the general form decides.
-        apply_light_total(target.screen, k, light_total(terms, false, k, luster, target, rays));
-        continue;
-      }
-      const SlopeSides sides = sides_of(k, target);
-      const int n = batch.count++;
-      batch.pixel[n] = k;
-      batch.ah[n] = sides.ah;
-      batch.bh[n] = sides.bh;
-      batch.av[n] = sides.av;
-      batch.bv[n] = sides.bv;
-      const AxisRay& column = rays.column(k % screen_width);
-      const AxisRay& row = rays.row(k / screen_width);
-      batch.turn_h[n] = -column.tangent;
-      batch.turn_v[n] = row.tangent;
-      batch.luster[n] = luster;
-      batch.colour[n] = colour;
-      if (!pass.camera_only) {
-        batch.z[n] = target.depth[static_cast<std::size_t>(k)];
-        batch.h_cos[n] = column.cosine;
-        batch.h_sin[n] = column.sine;
-        batch.v_cos[n] = row.cosine;
-        batch.v_sin[n] = row.sine;
-      }
-      if (batch.count < lanes) continue;
-      light();
-      unasked += lanes;
-      if (unasked >= pixels_a_question) {
-        unasked = 0;
-        if (!keep_going()) return;
-      }
+    const SlopeSides sides = sides_of(k, target);
+    const int n = batch.count++;
+    batch.pixel[n] = k;
+    batch.ah[n] = sides.ah;
+    batch.bh[n] = sides.bh;
+    batch.av[n] = sides.av;
+    batch.bv[n] = sides.bv;
+    const AxisRay& column = rays.column(k % screen_width);
+    const AxisRay& row = rays.row(k / screen_width);
+    batch.turn_h[n] = -column.tangent;
+    batch.turn_v[n] = row.tangent;
+    batch.luster[n] = luster;
+    batch.colour[n] = colour;
+    if (!pass.camera_only) {
+      batch.z[n] = target.depth[static_cast<std::size_t>(k)];
+      batch.h_cos[n] = column.cosine;
+      batch.h_sin[n] = column.sine;
+      batch.v_cos[n] = row.cosine;
+      batch.v_sin[n] = row.sine;
     }
-  }
+    if (batch.count < lanes) return true;
+    light();
+    unasked += lanes;
+    if (unasked < pixels_a_question) return true;
+    unasked = 0;
+    return keep_going();
+  });
+  if (!finished) return;
   if (batch.count > 0) light();
 }
 

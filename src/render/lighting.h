@@ -7,6 +7,7 @@
 // Pixel k lies at column c = k mod 320, row r = k div 320; the lighting works in the centred
 // coordinates X = c - 160, Y = 100 - r of the pixel's top-left corner.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -148,24 +149,41 @@ inline std::uint64_t luster_word(const RenderTarget& target, int word) {
   return bits;
 }
 
+// Every lit pixel from pixel from on, in screen order: visit(pixel, luster, colour) until it
+// returns false, and then false. The luster map is read eight bytes (32 pixels) at a time, so
+// that the stretches no surface with a luster reached cost one test each; each colour is read
+// when its pixel comes, so a visit sees the shades the visits before it changed.
+template <typename Visit>
+bool visit_lit_pixels(const RenderTarget& target, int from, Visit&& visit) {
+  constexpr int pixels_a_word = 32;
+  for (int word = std::max(from, 0) / pixels_a_word; word < screen_size / pixels_a_word; ++word) {
+    std::uint64_t bits = luster_word(target, word);
+    int k = word * pixels_a_word;
+    if (k < from) {
+      bits >>= 2 * (from - k);
+      k = from;
+    }
+    for (; bits != 0; ++k, bits >>= 2) {
+      const auto luster = static_cast<int>(bits & 3);
+      const std::uint8_t colour = target.screen[static_cast<std::size_t>(k)];
+      if (luster == 0 || colour == 0) continue;
+      if (!visit(k, luster, colour)) return false;
+    }
+  }
+  return true;
+}
+
 // The light pass: every lit pixel in screen order gets total_of(pixel, luster), a float, or
 // nothing to end the pass there, leaving that pixel and the rest as drawn. The colour tests see
 // the shades already changed; groups never change, so neither do the slopes.
-// The luster map is read eight bytes (32 pixels) at a time, so that the stretches no surface
-// with a luster reached cost one test each.
 template <typename TotalOf>
 void light_pass(RenderTarget& target, TotalOf&& total_of) {
-  constexpr int pixels_a_word = 32;
-  for (int word = 0; word < screen_size / pixels_a_word; ++word) {
-    std::uint64_t bits = luster_word(target, word);
-    for (int k = word * pixels_a_word; bits != 0; ++k, bits >>= 2) {
-      const auto luster = static_cast<int>(bits & 3);
-      if (luster == 0 || target.screen[static_cast<std::size_t>(k)] == 0) continue;
-      const std::optional<float> total = total_of(k, luster);
-      if (!total) return;
-      apply_light_total(target.screen, k, *total);
-    }
-  }
+  visit_lit_pixels(target, 0, [&](int k, int luster, std::uint8_t) {
+    const std::optional<float> total = total_of(k, luster);
+    if (!total) return false;
+    apply_light_total(target.screen, k, *total);
+    return true;
+  });
 }
 
 // The same pass for totals that read of the screen only groups, never shades (with depths and
@@ -174,22 +192,17 @@ void light_pass(RenderTarget& target, TotalOf&& total_of) {
 // does not depend on.
 template <typename TotalOf>
 void light_pass_by_groups(RenderTarget& target, TotalOf&& total_of) {
-  constexpr int pixels_a_word = 32;
   int held = -1;
   float held_total = 0.0f;
-  for (int word = 0; word < screen_size / pixels_a_word; ++word) {
-    std::uint64_t bits = luster_word(target, word);
-    for (int k = word * pixels_a_word; bits != 0; ++k, bits >>= 2) {
-      const auto luster = static_cast<int>(bits & 3);
-      if (luster == 0 || target.screen[static_cast<std::size_t>(k)] == 0) continue;
-      const std::optional<float> total = total_of(k, luster);
-      if (held >= 0) apply_light_total(target.screen, held, held_total);
-      if (!total) return;
-      held = k;
-      held_total = *total;
-    }
-  }
-  if (held >= 0) apply_light_total(target.screen, held, held_total);
+  const bool finished = visit_lit_pixels(target, 0, [&](int k, int luster, std::uint8_t) {
+    const std::optional<float> total = total_of(k, luster);
+    if (held >= 0) apply_light_total(target.screen, held, held_total);
+    if (!total) return false;
+    held = k;
+    held_total = *total;
+    return true;
+  });
+  if (finished && held >= 0) apply_light_total(target.screen, held, held_total);
 }
 
 }  // namespace korvand::render
