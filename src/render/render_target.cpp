@@ -15,6 +15,9 @@ std::unique_ptr<RenderTarget> make_render_target() {
   return target;
 }
 
+namespace {
+
+// The target as make_render_target leaves it, for the next frame to reuse its memory.
 void clear_render_target(RenderTarget& target) {
   static_assert(sizeof(RenderTarget) ==
                     sizeof(Screen) + sizeof(DepthBuffer) + sizeof(LusterMap) + sizeof(PlottedPoint),
@@ -22,6 +25,17 @@ void clear_render_target(RenderTarget& target) {
   target.screen.fill(0);
   reset_depth_memory(target);
   target.last_plotted = {};
+}
+
+}  // namespace
+
+bool renew_render_target(std::unique_ptr<RenderTarget>& target) {
+  if (target) {
+    clear_render_target(*target);
+  } else {
+    target = make_render_target();
+  }
+  return target != nullptr;
 }
 
 void reset_depth_memory(RenderTarget& target) {

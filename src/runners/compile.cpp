@@ -85,12 +85,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
       if (channel.key_waiting()) break;
       globals.time = state->time;
       globals.count = static_cast<std::int16_t>(counter);
-      if (target) {
-        render::clear_render_target(*target);
-      } else {
-        target = render::make_render_target();
-      }
-      if (!target) {
+      if (!render::renew_render_target(target)) {
         channel.raise(platform::error_code::out_of_memory);
       } else {
         context.picture = target->screen;

@@ -178,12 +178,7 @@ class FramePool {
       FrameChannel channel(generation_, task.generation);
       FrameResult result;
       result.counter = task.start.counter;
-      if (target) {
-        render::clear_render_target(*target);
-      } else {
-        target = render::make_render_target();
-      }
-      if (!target) {
+      if (!render::renew_render_target(target)) {
         channel.raise(platform::error_code::out_of_memory);
         result.code = channel.code();
         result.draw_state = inputs_.draw_state;
