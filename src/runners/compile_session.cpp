@@ -179,7 +179,7 @@ Settled CompileSession::settle(VideoAnswer answer, const VideoNameField& name, i
   start_ = {};
   frames_kept_ = 0;
   fresh_ = false;
-  video::VideoLayout layout = video::scan_video(video_);
+  video::VideoLayout layout;  // read only when what is there counts
   const auto finish_settling = [&] {
     settled.frames = layout.frames();
     settled.video_length = layout.whole_length;
@@ -193,6 +193,7 @@ Settled CompileSession::settle(VideoAnswer answer, const VideoNameField& name, i
     fresh_ = true;  // whatever is there goes once the new state is stored
     return finish_settling();
   }
+  layout = video::scan_video(video_);
   if (layout.status == video::FrameReader::Status::wrong_version && layout.file_size > 0) {
     settled.fault = SettleFault::not_a_video;
     return settled;

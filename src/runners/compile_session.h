@@ -94,7 +94,8 @@ class CompileSession {
   platform::FileLock::Result lock(long& holder, std::string& error);
 
   // The command line's answer applied to the video and its state, for a compile of
-  // name's frames, starting where the answer says; first_written > 0 for a range.
+  // name's frames, starting where the answer says; first_written > 0 for a range. A restart
+  // reads nothing of what is there (its Settled holds no frames).
   Settled settle(VideoAnswer answer, const VideoNameField& name, int first_written);
 
   // The interactive program's answer to a video of frames_in_file frames and total bytes: as
