@@ -198,6 +198,18 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+void start_writing_back(int fd, std::uint64_t offset, std::uint64_t length) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // A failure only leaves the work to the sync.
+  [[maybe_unused]] const int started = ::sync_file_range(
+      fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+  (void)offset;
+  (void)length;
+#endif
+}
+
 fs::path resolve_directory(const fs::path& start, std::string_view setting) {
   if (setting.empty()) return start;
   if (setting.front() == '/') return walk_components("/", setting).value_or(start);

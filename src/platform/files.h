@@ -168,6 +168,11 @@ class FileLock {
 // when it cannot.
 bool write_all(int fd, std::span<const std::uint8_t> bytes);
 
+// Asks the system to start putting length bytes from offset of the open descriptor on the disk,
+// without waiting: a later sync then has less left to do. Only a hint; where the system has no
+// such request, nothing.
+void start_writing_back(int fd, std::uint64_t offset, std::uint64_t length);
+
 // Text for a system error number, as the system words it ("No space left on device").
 std::string system_reason(int error_number);
 

@@ -16,6 +16,9 @@
 namespace korvand::video {
 namespace {
 
+// How much a compile writes before it asks the system to start putting it on the disk.
+constexpr std::uint64_t writing_back_step = std::uint64_t{1} << 20;
+
 namespace fs = std::filesystem;
 
 // Appends a whole record (with the file header first when the file is new or empty, if one is
@@ -86,6 +89,7 @@ int VideoAppender::open_file() {
   struct stat opened {};
   if (::fstat(fd_, &opened) != 0) return errno;
   length_ = static_cast<std::uint64_t>(opened.st_size);
+  written_back_ = length_;
   return 0;
 }
 
@@ -113,6 +117,11 @@ std::uint32_t VideoAppender::append_frame(const VideoFrame& frame,
     if (platform::write_all(fd_, record)) {
       length_ += record.size();
       made_ = false;
+      // The disk gets the frames while more are drawn: the sync at the end waits for less.
+      if (length_ - written_back_ >= writing_back_step) {
+        platform::start_writing_back(fd_, written_back_, length_ - written_back_);
+        written_back_ = length_;
+      }
       return frame.size();
     }
     failure = errno != 0 ? errno : EIO;

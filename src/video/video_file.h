@@ -53,6 +53,7 @@ class VideoAppender {
   int fd_ = -1;
   bool made_ = false;  // the file did not exist before the first frame
   std::uint64_t length_ = 0;
+  std::uint64_t written_back_ = 0;  // asked onto the disk so far
 };
 
 // Appends the screen coded against previous (the picture the file's last frame leaves) to a
