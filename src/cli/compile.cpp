@@ -338,6 +338,7 @@ int run(Compile& compile, const InterruptCount& interrupts,
   hooks.milliseconds = steady_milliseconds;
   std::uint64_t last_frame_at = steady_milliseconds();
   hooks.frame_drawn = [&](int frame, const render::Screen&) {
+    channel.frame_shown(frame);
     if (frame_drawn) frame_drawn(frame);
     progress.show(frame, frame + 1 - first_written);
     if (compile.request.verbose) {
@@ -346,12 +347,8 @@ int run(Compile& compile, const InterruptCount& interrupts,
       last_frame_at = now;
     }
   };
-  const auto store = session.state_saver(compile.job.video_name);
-  hooks.save_state = [&](const runners::StoredFrame& frame, std::string& error) {
-    const bool saved = store(frame, error);
-    if (saved) channel.frame_saved();
-    return saved;
-  };
+  hooks.save_state = session.state_saver(compile.job.video_name);
+  hooks.state_stored = [&channel] { channel.frame_saved(); };
   const runners::CompileOutcome outcome =
       runners::compile_frames(compile.job, start, compile.directories, runner,
                               environment.draw_state, channel, hooks, threads);

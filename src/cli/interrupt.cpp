@@ -111,9 +111,13 @@ void InterruptChannel::watch_compile(int first_frame, int frames,
   say_ = std::move(say);
 }
 
+void InterruptChannel::frame_shown(int frame) {
+  shown_ = std::max(shown_, frame);
+}
+
 void InterruptChannel::frame_saved() {
-  if (told_) finished_ = true;
   ++frame_;
+  if (told_ && frame_ > named_) finished_ = true;
 }
 
 bool InterruptChannel::interrupt_shows() {
@@ -121,8 +125,10 @@ bool InterruptChannel::interrupt_shows() {
   if (interrupts_() >= 2) return true;
   if (!told_) {
     told_ = true;
-    if (say_ && frame_ < frames_) {
-      say_("interrupted: frame " + std::to_string(frame_) + " (of 0 to " +
+    // The frame shown and not stored yet, else the one being drawn.
+    named_ = std::max(frame_, shown_);
+    if (say_ && named_ < frames_) {
+      say_("interrupted: frame " + std::to_string(named_) + " (of 0 to " +
            std::to_string(frames_ - 1) +
            ") is being finished and kept; a second Ctrl-C stops at once");
     }

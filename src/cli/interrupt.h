@@ -59,6 +59,7 @@ class InterruptChannel : public platform::BreakChannel {
   void raise(int code) override;
   bool key_waiting() override;
   void explain(std::string_view reason) override;
+  bool finishing() override { return told_ && !finished_; }
 
   // The raised code, if any; an interrupt alone is none.
   std::optional<int> pending() const { return pending_; }
@@ -70,7 +71,10 @@ class InterruptChannel : public platform::BreakChannel {
   // progress be finished, written and its state stored, and tells so at once through say; a
   // second one stops at once. Until then every interrupt shows at once.
   void watch_compile(int first_frame, int frames, std::function<void(const std::string&)> say);
-  // The state of the frame in progress is stored: the next frame is the one in progress.
+  // A frame is drawn and about to be written: it is in progress until its state is stored.
+  // Frames drawn on threads are shown before those ahead of them are stored.
+  void frame_shown(int frame);
+  // The state of the next frame not stored is stored.
   void frame_saved();
 
  private:
@@ -85,8 +89,10 @@ class InterruptChannel : public platform::BreakChannel {
   std::string pending_reason_;  // explained_ as it was when pending_ was raised
   bool watching_ = false;
   bool told_ = false;      // the first interrupt of a compile has been answered
-  bool finished_ = false;  // since then, the frame in progress has been stored
-  int frame_ = 0;          // the frame in progress
+  bool finished_ = false;  // since then, the frame it named has been stored
+  int frame_ = 0;          // the next frame to be stored
+  int shown_ = -1;         // the last frame shown
+  int named_ = 0;          // the frame the first interrupt lets finish
   int frames_ = 0;
   std::function<void(const std::string&)> say_;
 };

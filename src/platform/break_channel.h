@@ -28,6 +28,10 @@ class BreakChannel {
   // Says, before the code is raised, what the system reported about a file ("PATH: reason"),
   // for channels that tell the user more than the code. The others pass it over.
   virtual void explain(std::string_view) {}
+
+  // True while a break waits for the frame in progress to be finished and stored (key_waiting
+  // turns true then): work done ahead of that frame is not kept.
+  virtual bool finishing() { return false; }
 };
 
 // The channel of work with nobody behind it (batch reads, benchmarks): no key is ever typed, and

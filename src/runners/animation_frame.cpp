@@ -110,27 +110,6 @@ bool every_object(const AnimationJob& job, const std::filesystem::path& work, Ac
 
 }  // namespace
 
-// What a file's read said, to be said again in the same order.
-class RecordingChannel : public platform::BreakChannel {
- public:
-  void raise(int code) override { events_.push_back({code, {}}); }
-  bool key_waiting() override { return false; }
-  void explain(std::string_view reason) override { events_.push_back({0, std::string(reason)}); }
-  bool silent() const { return events_.empty(); }
-  void replay(platform::BreakChannel& channel) const {
-    for (const auto& [code, reason] : events_) {
-      if (code == 0) {
-        channel.explain(reason);
-      } else {
-        channel.raise(code);
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<int, std::string>> events_;
-};
-
 std::optional<RunObject> ObjectFiles::load(const std::string& name,
                                            platform::BreakChannel& channel) {
   // Bytes given for the whole compile never change: kept once they load without a fault.

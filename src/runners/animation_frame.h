@@ -9,6 +9,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/break_channel.h"
 #include "platform/files.h"
@@ -47,6 +50,28 @@ class ObjectFiles {
 // there is no light pass: what is left computes the frame's variables alone.
 std::size_t draw_animation_frame(const AnimationJob& job, ObjectFiles& objects,
                                  FrameContext& frame);
+
+// What a step said, to be said again on another channel in the same order: a file's read, or
+// what the thread that writes the frames met.
+class RecordingChannel : public platform::BreakChannel {
+ public:
+  void raise(int code) override { events_.push_back({code, {}}); }
+  bool key_waiting() override { return false; }
+  void explain(std::string_view reason) override { events_.push_back({0, std::string(reason)}); }
+  bool silent() const { return events_.empty(); }
+  void replay(platform::BreakChannel& channel) const {
+    for (const auto& [code, reason] : events_) {
+      if (code == 0) {
+        channel.explain(reason);
+      } else {
+        channel.raise(code);
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<int, std::string>> events_;
+};
 
 // A frame's own channel: the first code raised in the frame, and a stop from outside (the
 // generation moving on from the one the frame was started under). Never blocks.

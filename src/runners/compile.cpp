@@ -102,6 +102,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
           if (size > 0 && detail::store_frame_state(work, *state, channel)) {
             outcome.total += size;
             ++outcome.frames_written;
+            if (hooks.state_stored) hooks.state_stored();
           }
         }
         context.picture = {};

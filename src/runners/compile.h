@@ -133,8 +133,11 @@ struct CompileHooks {
   std::function<void(int frame, const render::Screen& screen)> frame_drawn;
   // Stores the state after each written frame, in place of korvand.var in directories.start.
   // False (error says why) stops the compile with code 22: the frame stays in the video, which
-  // then holds one frame more than the state describes.
+  // then holds one frame more than the state describes. With threads it is called on the thread
+  // that writes the frames, so it must leave the channel and the other hooks alone.
   std::function<bool(const StoredFrame& frame, std::string& error)> save_state;
+  // After each frame whose state was stored, on the calling thread; may be empty.
+  std::function<void()> state_stored;
 };
 
 struct CompileOutcome {
@@ -155,8 +158,8 @@ struct CompileOutcome {
 // korvand.var and the report are those of the compile one frame after another. A frame that
 // carries variables or random numbers to the next is started from the state the frames before
 // leave, and the compile goes one frame at a time where that state cannot be known in advance.
-// The channel is then asked only from the calling thread, and the frame_drawn hook is called
-// there, in order.
+// The channel is then asked only from the calling thread, and the frame_drawn and state_stored
+// hooks are called there, in order.
 // Whether the frames before start.first_written are run without drawing (their camera and action
 // details alone, a small part of the work) rather than drawn in full and left unwritten: true when
 // no part or light line can change the state the next frame starts from.

@@ -1,5 +1,10 @@
 // The animation compile on several threads: frames drawn ahead of the one being written, and
-// written strictly in order.
+// written strictly in order by a thread of their own.
+//
+// The calling thread guesses each frame's start, hands the frames out, takes them back in order
+// and checks them; the writer appends each to the video and stores its state, so that neither
+// the guessing nor the drawing waits for the disk. The channel and every hook but save_state are
+// asked only on the calling thread.
 //
 // A frame leaves the next one two things: the globals and the random generator. A frame can be
 // started early only from the state the frames before it leave, so the calling thread works that
@@ -13,8 +18,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -33,6 +40,7 @@ struct CompileInputs {
   ObjectFiles& objects;
   const RunnerEnvironment& environment;
   const language::DrawState draw_state;  // as the compile found it
+  bool pictures = false;                 // each drawn picture is wanted (the frame_drawn hook)
 };
 
 // The state a frame starts from.
@@ -45,8 +53,8 @@ struct FrameStart {
 
 struct FrameResult {
   int counter = 0;
-  std::optional<int> code;                       // the first code the frame raised
-  std::unique_ptr<render::RenderTarget> target;  // the picture, when no code was raised
+  std::optional<int> code;                  // the first code the frame raised
+  std::unique_ptr<render::Screen> picture;  // when no code was raised and pictures are wanted
   // The picture coded as a key frame by the thread that drew it, and the code the coding
   // raised: the writer only writes.
   video::VideoFrame coded;
@@ -100,9 +108,10 @@ std::optional<FrameStart> guess_next(const CompileInputs& inputs, const FrameSta
 // poll and drops what they would have given.
 class FramePool {
  public:
-  FramePool(const CompileInputs& inputs, int threads) : inputs_(inputs) {
-    for (int i = 0; i < threads; ++i) {
-      threads_.emplace_back([this](portable::stop_token stop) { work(stop); });
+  FramePool(const CompileInputs& inputs, int threads)
+      : inputs_(inputs), targets_(static_cast<std::size_t>(threads)) {
+    for (auto& target : targets_) {
+      threads_.emplace_back([this, &target](portable::stop_token stop) { work(stop, target); });
     }
   }
   ~FramePool() {
@@ -125,14 +134,6 @@ class FramePool {
     generation_.fetch_add(1);
     queue_.clear();
     results_.clear();
-  }
-
-  // A written frame's target, kept for a frame still to be drawn: fresh memory for every frame
-  // costs page faults, and giving it back costs every thread's processor a flush.
-  void give_back(std::unique_ptr<render::RenderTarget> target) {
-    if (!target) return;
-    const std::lock_guard lock(mutex_);
-    spare_.push_back(std::move(target));
   }
 
   // The drawn frame counter, once it is there; none when the wait ends first.
@@ -159,10 +160,10 @@ class FramePool {
     unsigned generation = 0;
   };
 
-  void work(portable::stop_token stop) {
+  // target: the thread's own for all its frames.
+  void work(portable::stop_token stop, std::unique_ptr<render::RenderTarget>& target) {
     for (;;) {
       Task task;
-      std::unique_ptr<render::RenderTarget> target;
       {
         std::unique_lock lock(mutex_);
         if (!portable::wait_unless_stopped(wake_, lock, stop, [&] { return !queue_.empty(); })) {
@@ -170,10 +171,6 @@ class FramePool {
         }
         task = std::move(queue_.front());
         queue_.pop_front();
-        if (!spare_.empty()) {
-          target = std::move(spare_.back());
-          spare_.pop_back();
-        }
       }
       FrameChannel channel(generation_, task.generation);
       FrameResult result;
@@ -188,8 +185,11 @@ class FramePool {
           platform::QuietChannel coding;
           result.coded = video::encode_key_frame(target->screen, coding);
           if (coding.code() != 0) result.coding_code = coding.code();
+          if (inputs_.pictures) {
+            result.picture.reset(new (std::nothrow) render::Screen(target->screen));
+            if (!result.picture) result.code = platform::error_code::out_of_memory;
+          }
         }
-        result.target = std::move(target);
       }
       {
         const std::lock_guard lock(mutex_);
@@ -206,9 +206,129 @@ class FramePool {
   std::condition_variable_any done_;
   std::deque<Task> queue_;
   std::vector<FrameResult> results_;
-  std::vector<std::unique_ptr<render::RenderTarget>> spare_;
   std::atomic<unsigned> generation_{0};
+  // One target for each thread, for all its frames: it stays in that processor's cache, and
+  // fresh memory for every frame costs page faults. They go once the threads have: memory given
+  // back while threads run costs every processor a flush.
+  std::vector<std::unique_ptr<render::RenderTarget>> targets_;
   std::vector<portable::jthread> threads_;  // last: they stop and join before the rest goes
+};
+
+// A drawn frame on its way to the file.
+struct FrameToWrite {
+  int counter = 0;
+  std::size_t object_index = 0;
+  video::VideoFrame coded;
+  CarriedState left;  // what the next frame starts from
+};
+
+// The thread that writes the frames handed to it, in that order, each frame then its state, as
+// the compile on one thread does: the drawing and the state guessed ahead no longer wait for the
+// disk. After a failure it writes nothing more.
+class FrameWriter {
+ public:
+  // limit: the frames that may wait.
+  FrameWriter(const CompileWork& work, std::size_t limit)
+      : work_(work), limit_(limit), thread_([this] { run(); }) {}
+  ~FrameWriter() { finish(); }
+  FrameWriter(const FrameWriter&) = delete;
+  FrameWriter& operator=(const FrameWriter&) = delete;
+
+  // False when no room came within wait: the frame is then left with the caller.
+  bool hand(FrameToWrite& frame, std::chrono::milliseconds wait) {
+    {
+      std::unique_lock lock(mutex_);
+      if (!room_.wait_for(lock, wait, [&] { return queue_.size() < limit_ || failed(); })) {
+        return false;
+      }
+      queue_.push_back(std::move(frame));
+    }
+    wake_.notify_one();
+    return true;
+  }
+
+  bool failed() const { return failed_.load(std::memory_order_acquire); }
+  // Frames whose state is stored so far.
+  int stored() const { return stored_.load(std::memory_order_acquire); }
+  // No more than frames in all: those handed after them are dropped.
+  void keep_at_most(int frames) {
+    const std::lock_guard lock(mutex_);
+    keep_ = std::min(keep_, frames);
+  }
+
+  // Every frame handed written, or the failure; the thread then ends.
+  void finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // After finish.
+  std::uint32_t total() const { return total_; }
+  int frames_written() const { return frames_written_; }
+  const RecordingChannel& channel() const { return channel_; }
+  // The frame that failed, when one did.
+  const FrameToWrite& failure() const { return failed_frame_; }
+  // The last frame stored, when frames handed after it were dropped.
+  std::optional<FrameToWrite> cut_after() const {
+    if (!dropped_) return std::nullopt;
+    return FrameToWrite{last_stored_.counter, last_stored_.object_index, {}, {}};
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      FrameToWrite frame;
+      int keep = 0;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return !queue_.empty() || closing_; });
+        if (queue_.empty()) return;
+        frame = std::move(queue_.front());
+        queue_.pop_front();
+        keep = keep_;
+      }
+      room_.notify_one();
+      if (failed()) continue;
+      if (frames_written_ >= keep) {
+        dropped_ = true;
+        continue;
+      }
+      const std::uint32_t size = work_.video.append_frame(frame.coded, channel_);
+      if (size > 0 && store_frame_state(work_, frame.left, channel_)) {
+        total_ += size;
+        ++frames_written_;
+        last_stored_.counter = frame.counter;
+        last_stored_.object_index = frame.object_index;
+        stored_.fetch_add(1, std::memory_order_release);
+      } else {
+        failed_frame_ = {frame.counter, frame.object_index, {}, {}};
+        failed_.store(true, std::memory_order_release);
+        room_.notify_one();
+      }
+    }
+  }
+
+  const CompileWork& work_;
+  const std::size_t limit_;
+  RecordingChannel channel_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable room_;
+  std::deque<FrameToWrite> queue_;
+  bool closing_ = false;
+  int keep_ = std::numeric_limits<int>::max();
+  bool dropped_ = false;
+  FrameToWrite last_stored_;
+  std::atomic<bool> failed_{false};
+  std::atomic<int> stored_{0};
+  FrameToWrite failed_frame_;
+  std::uint32_t total_ = 0;
+  int frames_written_ = 0;
+  std::thread thread_;  // last: it starts once the rest is there
 };
 
 // How long the writer waits for a frame before it asks the channel again.
@@ -231,17 +351,38 @@ CompileOutcome compile_frames_on_threads(const CompileWork& work, const CompileS
   int counter = start.first_frame;
   std::size_t object_index = 0;
 
-  const CompileInputs inputs{job, work.objects, environment, draw_state};
+  const CompileInputs inputs{job, work.objects, environment, draw_state,
+                             static_cast<bool>(hooks.frame_drawn)};
   FrameStart exact{counter, time, state.globals, state.random};  // the next frame's own state
   std::deque<FrameStart> in_hand;                                // the frames handed out, in order
   const std::unique_ptr<render::RenderTarget> scratch = render::make_render_target();
   bool guessing = scratch != nullptr;
   threads = std::min(threads, job.frames - counter);
-  const std::size_t ahead = 2 * static_cast<std::size_t>(threads);
+  // Frames in hand: enough that no thread waits for its next while this one is away (busy, or
+  // waiting for a processor the drawing threads hold).
+  const std::size_t ahead = 4 * static_cast<std::size_t>(threads);
   FramePool pool(inputs, threads);
+  FrameWriter writer(work, ahead);
+  int told_stored = 0;  // the frames whose state the hook has heard of
+  int shown = 0;        // the frames given to the frame_drawn hook
+  const auto tell_stored = [&] {
+    for (const int stored = writer.stored(); told_stored < stored; ++told_stored) {
+      if (hooks.state_stored) hooks.state_stored();
+    }
+  };
+  // Asked between steps: true when the compile stops here.
+  const auto stopping = [&] {
+    tell_stored();
+    if (writer.failed() || channel.key_waiting()) return true;
+    // The frame in progress is the last one shown, or the next when all shown are stored: it
+    // is kept, and nothing drawn after it is written.
+    if (channel.finishing()) writer.keep_at_most(std::max(shown, told_stored + 1));
+    return false;
+  };
+  std::optional<int> code;  // the code a drawn frame raised, for once the writer is done
 
   while (counter < job.frames) {
-    if (channel.key_waiting()) break;
+    if (stopping()) break;
     if (in_hand.empty()) {
       pool.submit(exact);
       in_hand.push_back(exact);
@@ -257,10 +398,11 @@ CompileOutcome compile_frames_on_threads(const CompileWork& work, const CompileS
     }
 
     std::optional<FrameResult> result;
-    while (!(result = pool.take(counter, poll_interval)) && !channel.key_waiting()) {
+    while (!(result = pool.take(counter, poll_interval)) && !stopping()) {
     }
-    if (!result) {  // a break while the frame was being drawn
-      object_index = 0;
+    if (!result) {
+      if (writer.failed()) break;
+      object_index = 0;  // a break while the frame was being drawn
       ++counter;
       break;
     }
@@ -268,7 +410,7 @@ CompileOutcome compile_frames_on_threads(const CompileWork& work, const CompileS
     object_index = result->object_index;
     draw_state = result->draw_state;
     if (result->code) {
-      channel.raise(*result->code);
+      code = result->code;
       ++counter;
       break;
     }
@@ -281,23 +423,52 @@ CompileOutcome compile_frames_on_threads(const CompileWork& work, const CompileS
     exact = std::move(next);
 
     // From here as one frame after another.
-    const render::Screen& screen = result->target->screen;
     if (counter >= start.first_written) {
-      if (hooks.frame_drawn) hooks.frame_drawn(counter, screen);
-      if (result->coding_code) channel.raise(*result->coding_code);
-      const std::uint32_t size = work.video.append_frame(result->coded, channel);
-      const CarriedState left{exact.time, exact.random, result->globals};
-      if (size > 0 && store_frame_state(work, left, channel)) {
-        outcome.total += size;
-        ++outcome.frames_written;
+      if (hooks.frame_drawn) {
+        hooks.frame_drawn(counter, *result->picture);
+        ++shown;
+      }
+      if (result->coding_code) {
+        code = result->coding_code;
+        ++counter;
+        break;
+      }
+      if (stopping()) {  // a break that drops the frame shown
+        ++counter;
+        break;
+      }
+      FrameToWrite frame{counter,
+                         object_index,
+                         std::move(result->coded),
+                         {exact.time, exact.random, result->globals}};
+      bool handed = false;
+      while (!(handed = writer.hand(frame, poll_interval)) && !stopping()) {
+      }
+      if (!handed) {
+        if (!writer.failed()) ++counter;  // a break before the frame reached the writer
+        break;
       }
     }
-    pool.give_back(std::move(result->target));
     time = next_time(time, job.increment);
     ++counter;
   }
 
   pool.cancel();
+  writer.finish();
+  tell_stored();
+  outcome.total += writer.total();
+  outcome.frames_written = writer.frames_written();
+  if (writer.failed()) {
+    // The compile on one thread would have stopped there.
+    counter = writer.failure().counter + 1;
+    object_index = writer.failure().object_index;
+    writer.channel().replay(channel);
+  } else if (const auto last = writer.cut_after()) {
+    counter = last->counter + 1;
+    object_index = last->object_index;
+  } else if (code) {
+    channel.raise(*code);
+  }
   finish_outcome(outcome, job, started, hooks, counter, object_index, channel);
   return outcome;
 }
