@@ -108,11 +108,11 @@ std::optional<FrameStart> guess_next(const CompileInputs& inputs, const FrameSta
 // poll and drops what they would have given.
 class FramePool {
  public:
+  // The threads start one with each of the first frames handed out: the first of them is
+  // drawn while the others start.
   FramePool(const CompileInputs& inputs, int threads)
       : inputs_(inputs), targets_(static_cast<std::size_t>(threads)) {
-    for (auto& target : targets_) {
-      threads_.emplace_back([this, &target](portable::stop_token stop) { work(stop, target); });
-    }
+    threads_.reserve(targets_.size());
   }
   ~FramePool() {
     cancel();
@@ -126,7 +126,12 @@ class FramePool {
       const std::lock_guard lock(mutex_);
       queue_.push_back({start, generation_.load()});
     }
-    wake_.notify_one();
+    if (threads_.size() < targets_.size()) {
+      auto& target = targets_[threads_.size()];
+      threads_.emplace_back([this, &target](portable::stop_token stop) { work(stop, target); });
+    } else {
+      wake_.notify_one();
+    }
   }
 
   void cancel() {
