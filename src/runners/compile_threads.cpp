@@ -150,9 +150,10 @@ class FramePool {
       }
       return results_.end();
     };
-    if (!done_.wait_for(lock, wait, [&] { return found() != results_.end(); })) {
-      return std::nullopt;
-    }
+    awaited_ = counter;
+    const bool there = done_.wait_for(lock, wait, [&] { return found() != results_.end(); });
+    awaited_ = -1;
+    if (!there) return std::nullopt;
     const auto i = found();
     FrameResult result = std::move(*i);
     results_.erase(i);
@@ -196,12 +197,15 @@ class FramePool {
           }
         }
       }
+      bool awaited = false;
       {
         const std::lock_guard lock(mutex_);
         if (task.generation != generation_.load()) continue;  // cancelled meanwhile
+        awaited = result.counter == awaited_;
         results_.push_back(std::move(result));
       }
-      done_.notify_all();
+      // Only the frame waited for wakes the calling thread: the others are taken in their turn.
+      if (awaited) done_.notify_all();
     }
   }
 
@@ -211,6 +215,7 @@ class FramePool {
   std::condition_variable_any done_;
   std::deque<Task> queue_;
   std::vector<FrameResult> results_;
+  int awaited_ = -1;  // the frame take() waits for
   std::atomic<unsigned> generation_{0};
   // One target for each thread, for all its frames: it stays in that processor's cache, and
   // fresh memory for every frame costs page faults. They go once the threads have: memory given
