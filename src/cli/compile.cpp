@@ -302,10 +302,7 @@ int run(Compile& compile, const InterruptCount& interrupts,
   InterruptChannel channel(interrupts);
   runners::CompileStart start = session.start();
   const int frames_kept = session.frames_kept();
-  if (std::string error;
-      !session.begin(compile.job.video_name, compile.job.increment, compile.job.chart, error)) {
-    return fail(error);
-  }
+  if (std::string error; !session.begin(compile.job.chart, error)) return fail(error);
   if (compile.request.video_begun) compile.request.video_begun();
   const int first_written = std::max(start.first_frame, start.first_written);
   const int threads = thread_count(compile.request);
@@ -347,6 +344,12 @@ int run(Compile& compile, const InterruptCount& interrupts,
       last_frame_at = now;
     }
   };
+  std::string not_replaced;  // why the old video could not be emptied
+  hooks.prepare_video = [&](std::string& error) {
+    if (session.make_way(compile.job.video_name, compile.job.increment, error)) return true;
+    not_replaced = error;
+    return false;
+  };
   hooks.save_state = session.state_saver(compile.job.video_name);
   hooks.state_stored = [&channel] { channel.frame_saved(); };
   const runners::CompileOutcome outcome =
@@ -357,6 +360,7 @@ int run(Compile& compile, const InterruptCount& interrupts,
     std::cerr << error << "\n";
     return exit_failure;
   }
+  if (!not_replaced.empty()) return fail(not_replaced);
   return report(compile, outcome, channel, environment.draw_state, frames_kept, first_written,
                 start.total);
 }

@@ -191,6 +191,14 @@ void skip_frames(const AnimationJob& job, ObjectFiles& objects,
   }
 }
 
+bool prepare_video(const CompileWork& work, platform::BreakChannel& channel) {
+  std::string error;
+  if (!work.hooks.prepare_video || work.hooks.prepare_video(error)) return true;
+  channel.explain(error);
+  channel.raise(platform::error_code::frame_error);
+  return false;
+}
+
 bool store_frame_state(const CompileWork& work, const CarriedState& next,
                        platform::BreakChannel& channel) {
   if (!work.hooks.save_state) {

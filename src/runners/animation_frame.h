@@ -127,6 +127,9 @@ void skip_frames(const AnimationJob& job, ObjectFiles& objects,
                  const RunnerEnvironment& environment, const language::DrawState& draw_state,
                  CarriedState& state, int& counter, int until, platform::BreakChannel& channel);
 
+// The prepare_video hook, when there is one; one that fails raises code 22 with its reason.
+bool prepare_video(const CompileWork& work, platform::BreakChannel& channel);
+
 // The state after a written frame: the hook's, or korvand.var in directories.start. A hook that
 // fails raises code 22 with its reason; false then.
 bool store_frame_state(const CompileWork& work, const CarriedState& next,

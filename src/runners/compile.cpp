@@ -74,6 +74,7 @@ CompileOutcome compile_frames(const AnimationJob& job, const CompileStart& start
     outcome = detail::compile_frames_on_threads(work, from, *state, environment, draw_state,
                                                 channel, threads);
   } else {
+    detail::prepare_video(work, channel);
     language::AnimationGlobals& globals = state->globals;
     language::RunContext context{channel, {}, state->random};
     render::CameraView camera;

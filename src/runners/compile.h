@@ -138,6 +138,10 @@ struct CompileHooks {
   std::function<bool(const StoredFrame& frame, std::string& error)> save_state;
   // After each frame whose state was stored, on the calling thread; may be empty.
   std::function<void()> state_stored;
+  // Once before the first frame is written, on the thread that writes them: readies the video
+  // (the command line empties an old one there, while the first frames are drawn). False (error
+  // says why) stops the compile with code 22 before any frame is written. May be empty.
+  std::function<bool(std::string& error)> prepare_video;
 };
 
 struct CompileOutcome {

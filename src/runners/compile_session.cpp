@@ -262,8 +262,7 @@ bool CompileSession::empty_video(std::string& error) {
   return true;
 }
 
-bool CompileSession::begin(const VideoNameField& name, float increment, video::Palette& chart,
-                           std::string& error) {
+bool CompileSession::begin(video::Palette& chart, std::string& error) {
   frames_in_state_ = frames_kept_;
   if (frames_kept_ > 0) {
     platform::QuietChannel channel;
@@ -272,27 +271,30 @@ bool CompileSession::begin(const VideoNameField& name, float increment, video::P
       return false;
     }
   }
-  if (fresh_) {
-    // The old video goes first (a state without its video counts for nothing), then the state
-    // of no frames is stored before the first frame is written.
-    if (!empty_video(error)) return false;
-    if (keeps_state_) {
-      VideoCompileState state;
-      state.video_name = name;
-      state.next.globals.increment = increment;
-      if (!platform::write_file_atomically(state_, encode_video_compile_state(state), error)) {
-        return false;
-      }
-    }
-  }
+  if (fresh_) return true;  // make_way does the rest
   if (!keeps_state_) {
     std::error_code ignored;
     fs::remove(state_, ignored);
-  } else if (!fresh_) {
-    // The spare a killed compile left, also when nothing is left to draw (the fresh state's own
-    // save has looked).
+  } else {
+    // The spare a killed compile left, also when nothing is left to draw.
     platform::remove_stale_temporaries(state_);
   }
+  return true;
+}
+
+bool CompileSession::make_way(const VideoNameField& name, float increment, std::string& error) {
+  if (!fresh_) return true;
+  // The old video goes first (a state without its video counts for nothing), then the state
+  // of no frames is stored before the first frame is written.
+  if (!empty_video(error)) return false;
+  if (keeps_state_) {
+    VideoCompileState state;
+    state.video_name = name;
+    state.next.globals.increment = increment;
+    return platform::write_file_atomically(state_, encode_video_compile_state(state), error);
+  }
+  std::error_code ignored;
+  fs::remove(state_, ignored);
   return true;
 }
 

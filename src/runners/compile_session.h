@@ -109,12 +109,14 @@ class CompileSession {
   int frames_kept() const { return frames_kept_; }
   bool keeps_state() const { return keeps_state_; }
 
-  // Before the first frame: the video emptied in place when the compile starts from nothing,
-  // and the state of what it holds stored; after frames kept, chart becomes the video's own
-  // palette, so that the new frames share the old colours. False, with error, when that cannot
-  // be done.
-  bool begin(const VideoNameField& name, float increment, video::Palette& chart,
-             std::string& error);
+  // Before the compile: after frames kept, chart becomes the video's own palette, so that the
+  // new frames share the old colours. False, with error, when that cannot be done.
+  bool begin(video::Palette& chart, std::string& error);
+
+  // The prepare_video hook, before the first frame is written: when the compile starts from
+  // nothing, the video emptied in place, then the state of no frames stored. False, with error
+  // ("cannot replace PATH: reason"), when that cannot be done.
+  bool make_way(const VideoNameField& name, float increment, std::string& error);
 
   // The save_state hook: the state after each written frame, kept on the disk only at finish.
   std::function<bool(const StoredFrame&, std::string&)> state_saver(const VideoNameField& name);

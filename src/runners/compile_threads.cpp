@@ -237,9 +237,9 @@ struct FrameToWrite {
 // disk. After a failure it writes nothing more.
 class FrameWriter {
  public:
-  // limit: the frames that may wait.
-  FrameWriter(const CompileWork& work, std::size_t limit)
-      : work_(work), limit_(limit), thread_([this] { run(); }) {}
+  // limit: the frames that may wait; first: the first frame to be written.
+  FrameWriter(const CompileWork& work, std::size_t limit, int first)
+      : work_(work), limit_(limit), thread_([this, first] { run(first); }) {}
   ~FrameWriter() { finish(); }
   FrameWriter(const FrameWriter&) = delete;
   FrameWriter& operator=(const FrameWriter&) = delete;
@@ -289,7 +289,11 @@ class FrameWriter {
   }
 
  private:
-  void run() {
+  void run(int first) {
+    if (!prepare_video(work_, channel_)) {
+      failed_frame_.counter = first - 1;  // none written
+      failed_.store(true, std::memory_order_release);
+    }
     for (;;) {
       FrameToWrite frame;
       int keep = 0;
@@ -341,6 +345,11 @@ class FrameWriter {
   std::thread thread_;  // last: it starts once the rest is there
 };
 
+// The drawn frames that may wait for the writer, each holding its coded picture (at most
+// 64 KB): enough that drawing goes on while the old video is emptied, which can take some
+// milliseconds with every processor busy.
+constexpr std::size_t frames_to_write = 256;
+
 // How long the writer waits for a frame before it asks the channel again.
 constexpr std::chrono::milliseconds poll_interval{20};
 
@@ -372,7 +381,7 @@ CompileOutcome compile_frames_on_threads(const CompileWork& work, const CompileS
   // waiting for a processor the drawing threads hold).
   const std::size_t ahead = 4 * static_cast<std::size_t>(threads);
   FramePool pool(inputs, threads);
-  FrameWriter writer(work, ahead);
+  FrameWriter writer(work, frames_to_write, std::max(counter, start.first_written));
   int told_stored = 0;  // the frames whose state the hook has heard of
   int shown = 0;        // the frames given to the frame_drawn hook
   const auto tell_stored = [&] {

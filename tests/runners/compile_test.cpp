@@ -287,6 +287,35 @@ TEST_F(CompileFixture, AStateStoreThatFailsStopsTheCompile) {
   }
 }
 
+// The video is readied once, before its first frame is written, on one thread or on threads
+// alike; a readying that fails stops the compile with code 22 and nothing is written.
+TEST_F(CompileFixture, TheVideoIsReadiedOnceBeforeItsFirstFrame) {
+  job.frames = 5;
+  for (const int threads : {1, 3}) {
+    for (const bool fails : {false, true}) {
+      SCOPED_TRACE(std::to_string(threads) + (fails ? " threads, failing" : " threads"));
+      fs::remove(video());
+      channel = ScriptedChannel{};
+      int readied = 0;
+      bool video_there = false;
+      hooks.prepare_video = [&](std::string& error) {
+        ++readied;
+        video_there = fs::exists(video());
+        error = "cannot replace CLIP.VDO: Operation not permitted";
+        return !fails;
+      };
+      const CompileOutcome outcome =
+          compile_frames(job, {}, directories, environment, draw_state, channel, hooks, threads);
+      EXPECT_EQ(readied, 1);
+      EXPECT_FALSE(video_there);
+      EXPECT_EQ(outcome.broken, fails);
+      EXPECT_EQ(channel.pending, fails ? std::optional<int>(22) : std::nullopt);
+      EXPECT_EQ(outcome.frames_written, fails ? 0 : 5);
+      EXPECT_EQ(fs::exists(video()), !fails);
+    }
+  }
+}
+
 // An object file is read again when it changes, however little: the same size rewritten in
 // place, or a new file renamed over it; the frames after the change draw what is on disk.
 TEST_F(CompileFixture, ObjectFilesChangedDuringTheCompileCount) {
