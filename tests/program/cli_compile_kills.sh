@@ -105,6 +105,10 @@ for call in fsync,fdatasync unlink,unlinkat truncate,ftruncate; do
   kills "continued after 2 frames" "$korvand compile HALF.WNM" "$call" --continue -j 4
   kills "a restart over another video" "$korvand compile OLD.WNM" "$call" --restart -j 1
 done
+# On threads the old video is emptied, and the first state stored, by the thread that writes.
+for call in truncate,ftruncate write rename; do
+  kills "a restart over another video on 4 threads" "$korvand compile OLD.WNM" "$call" --restart -j 4
+done
 # Opens: from a few before the compile's own (those of a compile that stops at the video).
 cp -a base count
 cp FULL.VDO count/BOUNCE.VDO
