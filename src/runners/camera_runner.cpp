@@ -88,9 +88,10 @@ void run_camera_details(std::span<language::DetailLine> lines, FrameContext& fra
   float aspect = render::default_aspect;
   language::VariableSet set = language::create_variable_set(&frame.globals, frame.run);
   frame.camera.camera.clear();
-  video::fill_screen(frame.target.screen, 0);
+  // A frame run only for its state draws nothing, and its target stays as the last one left it.
+  if (frame.draw_parts) video::fill_screen(frame.target.screen, 0);
   language::link_blocks(draw_state, lines, frame.run.channel);
-  render::reset_depth_memory(frame.target);
+  if (frame.draw_parts) render::reset_depth_memory(frame.target);
   draw_state.current_line = -1;
 
   detail::LineWalk walk;

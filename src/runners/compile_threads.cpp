@@ -114,10 +114,7 @@ class FramePool {
       : inputs_(inputs), targets_(static_cast<std::size_t>(threads)) {
     threads_.reserve(targets_.size());
   }
-  ~FramePool() {
-    cancel();
-    for (portable::jthread& thread : threads_) thread.request_stop();
-  }
+  ~FramePool() { stop(); }
   FramePool(const FramePool&) = delete;
   FramePool& operator=(const FramePool&) = delete;
 
@@ -132,6 +129,14 @@ class FramePool {
     } else {
       wake_.notify_one();
     }
+  }
+
+  // Every thread stopped and gone, and their targets with them.
+  void stop() {
+    cancel();
+    for (portable::jthread& thread : threads_) thread.request_stop();
+    threads_.clear();
+    targets_.clear();
   }
 
   void cancel() {
@@ -472,7 +477,7 @@ CompileOutcome compile_frames_on_threads(const CompileWork& work, const CompileS
     ++counter;
   }
 
-  pool.cancel();
+  pool.stop();  // while the writer writes what it still holds
   writer.finish();
   tell_stored();
   outcome.total += writer.total();
