@@ -49,8 +49,7 @@ struct RenderTarget {
 // memory cannot be had (the caller raises "Out of memory").
 std::unique_ptr<RenderTarget> make_render_target();
 // The next frame's target: the one held, cleared as make_render_target leaves a new one, or a
-// new one when none is held yet; false,
-// holding none, when the memory cannot be had.
+// new one when none is held yet; false, holding none, when the memory cannot be had.
 bool renew_render_target(std::unique_ptr<RenderTarget>& target);
 // What the camera runner does to the depth memory at the start of every frame.
 void reset_depth_memory(RenderTarget& target);

@@ -290,7 +290,7 @@ class FrameWriter {
   // The last frame stored, when frames handed after it were dropped.
   std::optional<FrameToWrite> cut_after() const {
     if (!dropped_) return std::nullopt;
-    return FrameToWrite{last_stored_.counter, last_stored_.object_index, {}, {}};
+    return last_stored_;
   }
 
  private:
@@ -341,7 +341,7 @@ class FrameWriter {
   bool closing_ = false;
   int keep_ = std::numeric_limits<int>::max();
   bool dropped_ = false;
-  FrameToWrite last_stored_;
+  FrameToWrite last_stored_;  // its number and entry alone
   std::atomic<bool> failed_{false};
   std::atomic<int> stored_{0};
   FrameToWrite failed_frame_;
